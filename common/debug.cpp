@@ -1,0 +1,62 @@
+#include "common/debug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace {
+
+int debug_level = 0;
+
+constexpr size_t kPrintBufferSize = 1024;
+
+int vprint_to(FILE *stream, const char *format, va_list args)
+{
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPrintBufferSize]);
+    if (!buffer)
+        return 0;
+
+    int needed = std::vsnprintf(buffer.get(), kPrintBufferSize, format, args);
+    if (needed < 0)
+        return -1; // the formatter failed: nothing usable to print
+
+    std::fputs(buffer.get(), stream);
+    // Like the Windows formatter: the length when the text fitted, -1 when it
+    // had to be cut to the buffer.
+    return (static_cast<size_t>(needed) < kPrintBufferSize) ? needed : -1;
+}
+
+} // namespace
+
+int DebugPrintf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result = vprint_to(stderr, format, args);
+    va_end(args);
+    return result;
+}
+
+int UserPrintf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result = vprint_to(stdout, format, args);
+    va_end(args);
+    return result;
+}
+
+int set_debug_level(int level)
+{
+    int previous = debug_level;
+    debug_level = level;
+    return previous;
+}
+
+int mod_debug_level(int delta)
+{
+    int previous = debug_level;
+    debug_level += delta;
+    return previous;
+}

@@ -1,0 +1,33 @@
+#ifndef COMMON_DEBUG_H
+#define COMMON_DEBUG_H
+
+// Console output of the whole program. Both printers format into a 1024-byte
+// buffer (at most 1023 characters reach the stream), add no newline and do
+// not flush.
+//
+// Sizes and 64-bit numbers are printed with the standard conversions
+// ("%zu", "%zd", "%" PRIu64, ...), which give the same text as the Windows
+// runtime's "%Id" and "%I64u". A 16-bit string is converted to UTF-8 by the
+// caller (Utils::Ucs2ToUtf8) and printed with "%s".
+
+#if defined(__GNUC__)
+#define GC_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define GC_PRINTF_LIKE(fmt, args)
+#endif
+
+// Prints to standard error. Returns the length of the text, -1 when it was
+// cut to 1023 characters (or could not be formatted), 0 when no buffer could
+// be had.
+int DebugPrintf(const char *format, ...) GC_PRINTF_LIKE(1, 2);
+
+// Prints to standard output; results as DebugPrintf.
+int UserPrintf(const char *format, ...) GC_PRINTF_LIKE(1, 2);
+
+// Sets the debug level and returns the previous one. The printers ignore it.
+int set_debug_level(int level);
+
+// Adds delta to the debug level and returns the previous one.
+int mod_debug_level(int delta);
+
+#endif // COMMON_DEBUG_H

@@ -1,0 +1,6 @@
+#ifndef COMMON_UTILS_ENVIRONMENT_H
+#define COMMON_UTILS_ENVIRONMENT_H
+
+// Utils: application-data folder, temporary files and executable versions.
+
+#endif // COMMON_UTILS_ENVIRONMENT_H

@@ -1,0 +1,104 @@
+#include "converters/driver.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/Utils.h"
+#include "common/debug.h"
+#include "common/platform/platform.h"
+#include "converters/conversions.h"
+
+namespace {
+
+struct DispatchRow {
+    const char *suffix;
+    OutputRule output_rule;
+    ConversionFunc convert;
+};
+
+// Tested in this order; no suffix ends another, so at most one row matches.
+// A row whose conversion is null is not offered: its suffix is refused like
+// any unknown one.
+const DispatchRow dispatch_table[] = {
+    {".mtl", OutputRule::AppendTxt, nullptr},
+    {".mtl.txt", OutputRule::DropLast4, nullptr},
+    {".ktid", OutputRule::AppendTxt, nullptr},
+    {".ktid.txt", OutputRule::DropLast4, nullptr},
+    {".oid", OutputRule::AppendTxt, nullptr},
+    {".kidsobjdb", OutputRule::AppendXml, nullptr},
+    {".kidsobjdb.xml", OutputRule::DropLast4, nullptr},
+};
+
+void prompt_and_wait()
+{
+    UserPrintf("Press enter to exit.");
+    // The prompt has no newline: make sure it is on screen before we wait.
+    std::fflush(stdout);
+    std::getchar();
+}
+
+int refuse()
+{
+    prompt_and_wait();
+    return -1;
+}
+
+int finish()
+{
+    Platform::DiscardPendingInput();
+    prompt_and_wait();
+    return 0;
+}
+
+} // namespace
+
+std::string MakeOutputPath(const std::string &input, OutputRule rule)
+{
+    switch (rule) {
+    case OutputRule::AppendTxt:
+        return input + ".txt";
+    case OutputRule::AppendXml:
+        return input + ".xml";
+    case OutputRule::DropLast4:
+        return input.substr(0, input.size() >= 4 ? input.size() - 4 : 0);
+    }
+    return input;
+}
+
+int RunDriver(int argc, char **argv)
+{
+    if (argc != 2 && argc != 3) {
+        DebugPrintf("Bad usage. Usage: [-option] %s file\n", argc > 0 && argv[0] ? argv[0] : "");
+        return refuse();
+    }
+
+    std::string option;
+    std::string input;
+    if (argc == 3) {
+        option = Utils::ToLowerCase(argv[1]);
+        input = argv[2];
+    } else {
+        input = argv[1];
+    }
+
+    bool sort = false;
+    if (!option.empty()) {
+        if (option != "-sort") {
+            DebugPrintf("Unrecognized option \"%s\"", option.c_str());
+            return refuse();
+        }
+        sort = true;
+    }
+
+    for (const DispatchRow &row : dispatch_table) {
+        if (!Utils::EndsWith(input, row.suffix, false))
+            continue;
+        if (!row.convert)
+            break;
+        row.convert(input, MakeOutputPath(input, row.output_rule), sort);
+        return finish();
+    }
+
+    DebugPrintf("Was expecting a file with .mtl, .mtl.txt, .ktid or .ktid.txt extension.\n");
+    return refuse();
+}

@@ -1,0 +1,6 @@
+#include "converters/driver.h"
+
+int main(int argc, char **argv)
+{
+    return RunDriver(argc, argv);
+}

@@ -1,0 +1,29 @@
+#ifndef TESTS_E2E_CLI_RUNNER_H
+#define TESTS_E2E_CLI_RUNNER_H
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The two programs under test.
+const std::string &Converter();
+const std::string &ConverterFast();
+
+struct RunResult {
+    int exit_code = -1; // as a POSIX shell sees it: -1 becomes 255
+    std::string out;    // standard output, byte for byte
+    std::string err;    // standard error, byte for byte
+};
+
+// Runs program with args in the folder cwd as a user would from a shell,
+// with standard input closed. The captured output is kept outside cwd, so
+// cwd holds only what the program wrote.
+RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd);
+
+// The closing prompt every run ends with (no newline).
+inline const char *kPrompt = "Press enter to exit.";
+
+} // namespace e2e
+
+#endif // TESTS_E2E_CLI_RUNNER_H

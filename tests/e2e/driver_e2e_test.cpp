@@ -1,0 +1,83 @@
+// The command line as a user meets it: refusals of the argument count, the
+// option and the suffix, each with its message, the prompt and exit code 255.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/cli_runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char kSuffixLine[] = "Was expecting a file with .mtl, .mtl.txt, .ktid or .ktid.txt extension.\n";
+
+struct RefusalCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string err; // "{prog}" stands for the program path
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string expand(std::string text, const std::string &program)
+{
+    const std::string key = "{prog}";
+    size_t pos = text.find(key);
+    if (pos != std::string::npos)
+        text.replace(pos, key.size(), program);
+    return text;
+}
+
+const RefusalCase kRefusals[] = {
+    {"no_argument", {}, "Bad usage. Usage: [-option] {prog} file\n"},
+    {"three_arguments", {"-sort", "a.mtl", "b.mtl"}, "Bad usage. Usage: [-option] {prog} file\n"},
+    {"four_arguments", {"a", "b", "c", "d"}, "Bad usage. Usage: [-option] {prog} file\n"},
+    {"unknown_option", {"-x", "a.mtl"}, "Unrecognized option \"-x\""},
+    {"option_is_lowered", {"-SORTED", "a.mtl"}, "Unrecognized option \"-sorted\""},
+    {"lone_sort_is_a_path", {"-sort"}, kSuffixLine},
+    {"unknown_suffix", {"a.txt"}, kSuffixLine},
+    {"upper_sort_unknown_suffix", {"-SORT", "a.txt"}, kSuffixLine},
+    {"empty_option_unknown_suffix", {"", "a.txt"}, kSuffixLine},
+    {"empty_path", {""}, kSuffixLine},
+    {"suffix_alone_is_not_enough", {"mtl"}, kSuffixLine},
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, PrintsMessagePromptAndExits255)
+{
+    for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
+        testing_support::TempDir dir;
+        e2e::RunResult run = e2e::Run(program, GetParam().args, dir.path().string());
+        EXPECT_EQ(run.exit_code, 255);
+        EXPECT_EQ(run.err, expand(GetParam().err, program));
+        EXPECT_EQ(run.out, e2e::kPrompt);
+        EXPECT_TRUE(dir.list().empty()) << "a refusal must not create files";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<RefusalCase> &param_info) { return param_info.param.name; });
+
+TEST(CommandLine, LongAndNonAsciiArgumentsAreRefusedCleanly)
+{
+    testing_support::TempDir dir;
+    std::string long_option(5000, 'Q');
+    e2e::RunResult run = e2e::Run(e2e::Converter(), {long_option, "a.mtl"}, dir.path().string());
+    EXPECT_EQ(run.exit_code, 255);
+    // The message is cut to 1023 characters: the opening text, a quote, and
+    // the start of the lowered option.
+    std::string head = "Unrecognized option \"";
+    EXPECT_EQ(run.err, head + std::string(1023 - head.size(), 'q'));
+
+    run = e2e::Run(e2e::Converter(), {"\xC3\xA9t\xC3\xA9.dat"}, dir.path().string());
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.err, kSuffixLine);
+}
+
+} // namespace

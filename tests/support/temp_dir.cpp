@@ -1,0 +1,81 @@
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir()
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    std::ostringstream name;
+    name << "gc_test_" << std::hex << rd() << "_" << counter++ << "_"
+         << std::chrono::steady_clock::now().time_since_epoch().count();
+    path_ = fs::temp_directory_path() / name.str();
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string &name) const
+{
+    return (path_ / name).string();
+}
+
+void TempDir::write(const std::string &name, const std::string &bytes) const
+{
+    fs::path target = path_ / name;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << target;
+}
+
+void TempDir::write(const std::string &name, const std::vector<uint8_t> &bytes) const
+{
+    write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string TempDir::read(const std::string &name) const
+{
+    fs::path target = path_ / name;
+    EXPECT_TRUE(fs::exists(target)) << "missing " << target;
+    return ReadBytes(target);
+}
+
+bool TempDir::exists(const std::string &name) const
+{
+    return fs::exists(path_ / name);
+}
+
+std::vector<std::string> TempDir::list() const
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(path_))
+        names.push_back(fs::relative(entry.path(), path_).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace testing_support

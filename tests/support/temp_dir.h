@@ -1,0 +1,42 @@
+#ifndef TESTS_SUPPORT_TEMP_DIR_H
+#define TESTS_SUPPORT_TEMP_DIR_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh, empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    // path() / name, as a string.
+    std::string file(const std::string &name) const;
+
+    // Writes bytes to path() / name (creating missing folders).
+    void write(const std::string &name, const std::string &bytes) const;
+    void write(const std::string &name, const std::vector<uint8_t> &bytes) const;
+    // Reads path() / name whole; fails the test when it cannot.
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+    // Names of the files and folders in path(), sorted, recursively, with '/'.
+    std::vector<std::string> list() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Reads a whole file as bytes; empty when it cannot be opened.
+std::string ReadBytes(const std::filesystem::path &path);
+
+} // namespace testing_support
+
+#endif // TESTS_SUPPORT_TEMP_DIR_H
