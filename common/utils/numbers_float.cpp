@@ -134,8 +134,8 @@ std::string FloatToString(float value)
         std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::general, 9);
     std::string text(buffer, result.ptr);
 
-    // The exponent always has at least three digits, as the files written by
-    // earlier versions of the tool show them: 1e+010, 9.99999975e-005.
+    // The exponent always has at least three digits (1e+010, 9.99999975e-005)
+    // so that every platform writes the same text.
     size_t e = text.find('e');
     if (e != std::string::npos) {
         size_t digits = e + 2; // after the exponent's sign
