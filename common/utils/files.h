@@ -82,6 +82,7 @@ bool CreatePath(const std::u16string &path, bool last_is_dir = false);
 
 // CreatePath(path, false), then fopen(path, mode); NULL when either fails.
 FILE *fopen_create_path(const std::string &path, const char *mode);
+FILE *fopen_create_path(const std::u16string &path, const char *mode);
 
 // --- Whole-file writes -----------------------------------------------------
 

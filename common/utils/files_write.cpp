@@ -8,6 +8,7 @@
 
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
+#include "common/utils/ucs2.h"
 
 namespace Utils {
 
@@ -22,9 +23,7 @@ FILE *open_for_write(const std::string &path, bool build_path)
 
 FILE *open_for_write(const std::u16string &path, bool build_path)
 {
-    if (build_path && !CreatePath(path, false))
-        return nullptr;
-    return Platform::WideFopen(path, u"wb");
+    return build_path ? fopen_create_path(path, "wb") : Platform::WideFopen(path, u"wb");
 }
 
 // The path as the messages print it.
@@ -88,6 +87,13 @@ FILE *fopen_create_path(const std::string &path, const char *mode)
     if (!CreatePath(path, false))
         return nullptr;
     return std::fopen(path.c_str(), mode);
+}
+
+FILE *fopen_create_path(const std::u16string &path, const char *mode)
+{
+    if (!CreatePath(path, false))
+        return nullptr;
+    return Platform::WideFopen(path, Utf8ToUcs2(mode));
 }
 
 uint64_t WriteFileST(const std::string &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path)

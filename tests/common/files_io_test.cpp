@@ -202,6 +202,14 @@ TEST(WriteFile, BuildPathCreatesMissingDirectories)
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     EXPECT_TRUE(dir.exists("deep/er/f.txt"));
+
+    std::u16string wide;
+    for (char c : dir.file("wide/\xC3\xA9"))
+        wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+    file = Utils::fopen_create_path(wide + u"/\u00e9.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_TRUE(dir.exists("wide/\xC3\x83\xC2\xA9/\xC3\xA9.txt"));
 }
 
 TEST(WriteFile, SixteenBitPathsKeepSurrogatePairs)
