@@ -44,7 +44,9 @@ std::string with_crlf(const std::string &text)
 
 } // namespace
 
-BaseFile::~BaseFile() {}
+BaseFile::~BaseFile()
+{
+}
 
 bool BaseFile::Load(const uint8_t *, size_t)
 {
@@ -111,8 +113,9 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
     if (!CheckXmlNesting(text.data(), text.size(), kMaxXmlDepth, &excess)) {
         std::fclose(file);
         if (show_error)
-            DebugPrintf("Error parsing file \"%s\". Elements are nested more than %d levels deep. Row=%d, col=%d.\n",
-                        path.c_str(), kMaxXmlDepth, excess.row, excess.col);
+            DebugPrintf(
+                "Error parsing file \"%s\". Elements are nested more than %d levels deep. Row=%d, col=%d.\n",
+                path.c_str(), kMaxXmlDepth, excess.row, excess.col);
         return false;
     }
     text = std::string();
@@ -126,8 +129,9 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
             if (document.ErrorId() == kXmlErrorOpeningFile)
                 DebugPrintf("Cannot open file \"%s\"\n", path.c_str());
             else
-                DebugPrintf("Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
-                            path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
+                DebugPrintf(
+                    "Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
+                    path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
         }
         return false;
     }
@@ -162,7 +166,8 @@ bool BaseFile::DecompileToFile(const std::string &path, bool show_error, bool bu
     delete document;
     if (ok) {
         text = with_crlf(text);
-        ok = Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false);
+        ok = Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false,
+                                  false);
     }
     if (!ok) {
         if (show_error)

@@ -95,7 +95,8 @@ public:
     // base + offset.
     const uint8_t *GetOffsetPtr(const void *base, uint32_t offset, bool native = false) const;
     // base + table[index].
-    const uint8_t *GetOffsetPtr(const void *base, const uint32_t *table, uint32_t index, bool native = false) const;
+    const uint8_t *GetOffsetPtr(const void *base, const uint32_t *table, uint32_t index,
+                                bool native = false) const;
 
     // Adds delta to each of the count entries (in host order, modulo 2^32)
     // and stores them back in the table's byte order.
@@ -119,7 +120,8 @@ public:
 
     // The offset text gets when list is written by WriteStringList at
     // offset start; 0 for an empty text, 0xFFFFFFFF when no item equals it.
-    static uint32_t GetStringOffset(uint32_t start, const std::vector<std::string> &list, const std::string &text);
+    static uint32_t GetStringOffset(uint32_t start, const std::vector<std::string> &list,
+                                    const std::string &text);
 
     // Writes the items back to back, each followed by one NUL, and returns
     // destination advanced past the last NUL.

@@ -53,7 +53,8 @@ const uint8_t *BaseFile::GetOffsetPtr(const void *base, uint32_t offset, bool na
     return static_cast<const uint8_t *>(base) + (native ? offset : val32(offset));
 }
 
-const uint8_t *BaseFile::GetOffsetPtr(const void *base, const uint32_t *table, uint32_t index, bool native) const
+const uint8_t *BaseFile::GetOffsetPtr(const void *base, const uint32_t *table, uint32_t index,
+                                      bool native) const
 {
     return GetOffsetPtr(base, table[index], native);
 }
@@ -119,7 +120,8 @@ std::string BaseFile::GetString16AsUtf8(const void *base, uint32_t offset, bool 
     return Utils::Ucs2ToUtf8(GetString16(base, offset, native));
 }
 
-uint32_t BaseFile::GetStringOffset(uint32_t start, const std::vector<std::string> &list, const std::string &text)
+uint32_t BaseFile::GetStringOffset(uint32_t start, const std::vector<std::string> &list,
+                                   const std::string &text)
 {
     if (text.empty())
         return 0;

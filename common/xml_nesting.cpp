@@ -89,7 +89,8 @@ public:
                 return true;
             }
             skip_space();
-            if (looking_at("version", true) || looking_at("encoding", true) || looking_at("standalone", true)) {
+            if (looking_at("version", true) || looking_at("encoding", true) ||
+                looking_at("standalone", true)) {
                 if (!skip_attribute())
                     return false;
             } else {
@@ -139,8 +140,8 @@ private:
 
     static bool is_name_char(char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ':' || static_cast<unsigned char>(c) >= 127;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 127;
     }
 
     const char *text_;
@@ -154,7 +155,8 @@ private:
 // of an element.
 bool starts_name(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 127;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 127;
 }
 
 } // namespace

@@ -76,7 +76,8 @@ TEST(OffsetHelpers, PointersAndTables)
     for (const Case &c : cases) {
         BaseFile file;
         file.big_endian = c.big_endian;
-        EXPECT_EQ(file.GetHighestValueIdx(c.table.data(), static_cast<uint32_t>(c.table.size()), c.native), c.index);
+        EXPECT_EQ(file.GetHighestValueIdx(c.table.data(), static_cast<uint32_t>(c.table.size()), c.native),
+                  c.index);
     }
 }
 

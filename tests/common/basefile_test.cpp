@@ -183,7 +183,8 @@ TEST(BaseFileCompile, ParsesAndHandsDocumentToCompile)
     probe.compile_result = false;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(probe.CompileFromFile(dir.file("in.xml"), true));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Compilation of file \"" + dir.file("in.xml") + "\" failed.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Compilation of file \"" + dir.file("in.xml") + "\" failed.\n");
 }
 
 TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
@@ -203,11 +204,13 @@ TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
         {"missing.xml", "Cannot open file \"%s\"\n"},
         {"folder.xml", "Cannot open file \"%s\"\n"},
         // TinyXML's own texts end in a full stop, hence the two.
-        {"bad.xml", "Error parsing file \"%s\". This is what tinyxml has to say: Error reading Attributes.. Row=3, "
-                    "col=11.\n"},
-        {"empty.xml",
-         "Error parsing file \"%s\". This is what tinyxml has to say: Error document empty.. Row=0, col=0.\n"},
-        {"deep.xml", "Error parsing file \"%s\". Elements are nested more than 1000 levels deep. Row=2, col=3001.\n"},
+        {"bad.xml",
+         "Error parsing file \"%s\". This is what tinyxml has to say: Error reading Attributes.. Row=3, "
+         "col=11.\n"},
+        {"empty.xml", "Error parsing file \"%s\". This is what tinyxml has to say: Error document empty.. "
+                      "Row=0, col=0.\n"},
+        {"deep.xml",
+         "Error parsing file \"%s\". Elements are nested more than 1000 levels deep. Row=2, col=3001.\n"},
     };
     ProbeFile probe;
     for (const Case &c : cases) {
@@ -249,9 +252,9 @@ TEST(BaseFileCompile, WrappersOfAPlainBaseFileAllFail)
     EXPECT_FALSE(plain.SaveToFile(dir.file("out.bin"), true, false));
     EXPECT_FALSE(plain.DecompileToFile(dir.file("out.xml"), true, false));
     EXPECT_FALSE(plain.CompileFromFile(dir.file("in.xml"), true, false));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Decompilation of file \"" + dir.file("out.xml") + "\" failed.\nCompilation of file \"" +
-                  dir.file("in.xml") + "\" failed.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Decompilation of file \"" + dir.file("out.xml") +
+                                                          "\" failed.\nCompilation of file \"" +
+                                                          dir.file("in.xml") + "\" failed.\n");
     EXPECT_FALSE(dir.exists("out.bin"));
     EXPECT_FALSE(dir.exists("out.xml"));
 }
@@ -264,7 +267,8 @@ TEST(BaseFileSmart, SuffixChoosesTheForm)
         std::string name;
         bool xml;
     } cases[] = {
-        {"a.xml", true}, {"a.XML", true}, {"a.kidsobjdb.Xml", true}, {"a.xml.bak", false}, {"a.kidsobjdb", false},
+        {"a.xml", true},      {"a.XML", true},        {"a.kidsobjdb.Xml", true},
+        {"a.xml.bak", false}, {"a.kidsobjdb", false},
     };
     for (const Case &c : cases) {
         dir.write(c.name, "<r/>");
