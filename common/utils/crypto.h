@@ -8,6 +8,7 @@
 // are only read.
 
 #include <cstdint>
+#include <string>
 
 namespace Utils {
 
@@ -15,6 +16,16 @@ namespace Utils {
 void Sha1(const void *data, uint32_t length, uint8_t *digest);
 // MD5 of the length bytes at data into the 16 bytes at digest.
 void Md5(const void *data, uint32_t length, uint8_t *digest);
+
+// SHA-1 / MD5 of the whole file into digest. False, digest untouched, when
+// the file cannot be examined, opened or fully read.
+bool FileSha1(const std::string &path, uint8_t *digest);
+bool FileMd5(const std::string &path, uint8_t *digest);
+// True when both files have the same size and contents (compared chunk by
+// chunk through their SHA-1); false also when either cannot be read.
+bool CompareFiles(const std::string &path_a, const std::string &path_b);
+// True when both files hold at least n bytes and their first n bytes agree.
+bool CompareFilesPartial(const std::string &path_a, const std::string &path_b, uint64_t n);
 
 // Encrypts size bytes (a multiple of 16) block by block. Any other size
 // prints a "Bad function usage" message and leaves the data unchanged; an
