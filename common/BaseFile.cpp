@@ -14,8 +14,9 @@
 
 namespace {
 
-// TinyXML's code for a file that cannot be opened or read.
-const int kXmlErrorOpeningFile = TiXmlBase::TIXML_ERROR_OPENING_FILE;
+// NUL bytes after the text handed to TinyXML: more than the longest step
+// its UTF-8 reader takes at once (4 bytes).
+const size_t kParsePadding = 8;
 
 // The whole of an open file, from its start.
 bool read_whole(FILE *file, std::string *text)
@@ -27,6 +28,24 @@ bool read_whole(FILE *file, std::string *text)
         return false;
     text->resize(static_cast<size_t>(end));
     return end == 0 || std::fread(&(*text)[0], 1, text->size(), file) == text->size();
+}
+
+// The text up to its first NUL with CR LF and lone CR turned into LF, as
+// TinyXML does when it reads a file itself.
+std::string normalize_line_ends(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; i++) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                i++;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 // Every LF turned into CR LF, as a text-mode write on Windows does it.
@@ -92,7 +111,7 @@ bool BaseFile::SaveToFile(const std::string &path, bool show_error, bool build_p
 
 bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)
 {
-    // Opened here rather than by TinyXML so that a directory or a device is
+    // Read here rather than by TinyXML so that a directory or a device is
     // refused like a missing file, and so that the nesting can be checked
     // before TinyXML recurses into it.
     FILE *file = Platform::OpenRegularFile(path, "rb");
@@ -103,36 +122,37 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
     }
 
     std::string text;
-    if (!read_whole(file, &text)) {
-        std::fclose(file);
+    bool read = read_whole(file, &text);
+    std::fclose(file);
+    if (!read) {
         if (show_error)
             DebugPrintf("Cannot open file \"%s\"\n", path.c_str());
         return false;
     }
     XmlNestingExcess excess;
     if (!CheckXmlNesting(text.data(), text.size(), kMaxXmlDepth, &excess)) {
-        std::fclose(file);
         if (show_error)
             DebugPrintf(
                 "Error parsing file \"%s\". Elements are nested more than %d levels deep. Row=%d, col=%d.\n",
                 path.c_str(), kMaxXmlDepth, excess.row, excess.col);
         return false;
     }
-    text = std::string();
+
+    // TinyXML is handed the text from here rather than reading the file
+    // itself: its reader of a UTF-8 lead byte steps over the bytes the lead
+    // announces without looking for the end of the text, so a document that
+    // ends in a cut character leads it past the end of its own buffer. The
+    // NUL bytes added after the text stop it there.
+    text = normalize_line_ends(text);
+    text.append(kParsePadding, '\0');
 
     TiXmlDocument document;
     document.SetValue(path);
-    bool parsed = document.LoadFile(file);
-    std::fclose(file);
-    if (!parsed) {
-        if (show_error) {
-            if (document.ErrorId() == kXmlErrorOpeningFile)
-                DebugPrintf("Cannot open file \"%s\"\n", path.c_str());
-            else
-                DebugPrintf(
-                    "Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
-                    path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
-        }
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error()) {
+        if (show_error)
+            DebugPrintf("Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
+                        path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
         return false;
     }
 
