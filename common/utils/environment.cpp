@@ -1,0 +1,22 @@
+#include "common/utils/environment.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "common/debug.h"
+
+namespace Utils {
+
+std::string GetAppData()
+{
+    // Read anew on every call: nothing is cached between calls.
+    const char *value = std::getenv("APPDATA");
+    if (value == nullptr) {
+        static const char message[] = "APPDATA doesn't exist in this system.\n";
+        DebugPrintf("%s", message);
+        throw std::runtime_error(message);
+    }
+    return value;
+}
+
+} // namespace Utils
