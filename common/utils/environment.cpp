@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "common/debug.h"
+#include "common/platform/environment.h"
+#include "common/utils/files.h"
 
 namespace Utils {
 
@@ -17,6 +19,16 @@ std::string GetAppData()
         throw std::runtime_error(message);
     }
     return value;
+}
+
+bool AppDataFileExists(const std::string &name)
+{
+    return FileExists(GetAppData() + Platform::PathSeparator() + name);
+}
+
+std::string GetAppDataPath(std::string name)
+{
+    return NormalizePath(GetAppData() + "/" + name);
 }
 
 } // namespace Utils

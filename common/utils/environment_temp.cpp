@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "common/platform/environment.h"
+#include "common/utils/files.h"
+#include "common/utils/numbers.h"
+#include "common/utils/strings.h"
 #include "common/utils/system.h"
 
 namespace Utils {
@@ -55,6 +58,22 @@ std::string GetTempFile(const std::string &prefix, const std::string &suffix)
         }
     }
     return failure;
+}
+
+std::string GetTempFileLocal(const std::string &suffix, bool in_temp_dir)
+{
+    if (in_temp_dir)
+        Mkdir("temp");
+    std::string extension = BeginsWith(suffix, ".", true) ? suffix : "." + suffix;
+    std::string name;
+    do {
+        uint64_t first = RandomInt(0, UINT64_MAX);
+        uint64_t second = RandomInt(0, UINT64_MAX);
+        name = ToString<unsigned long long>(second) + ToString<unsigned long long>(first) + extension;
+        if (in_temp_dir)
+            name = "temp/" + name;
+    } while (FileExists(name));
+    return name;
 }
 
 } // namespace Utils

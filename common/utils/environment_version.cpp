@@ -12,10 +12,11 @@
 
 #include "common/utils/environment.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "common/platform/filesystem.h"
 
 namespace Utils {
 
@@ -31,10 +32,10 @@ const uint32_t fixed_file_info_size = 52;
 // Bounds-checked little-endian reads at absolute offsets of an open file.
 class FileView {
 public:
-    explicit FileView(const std::string &path) : file_(std::fopen(path.c_str(), "rb"))
+    explicit FileView(const std::string &path) : file_(Platform::OpenRegularFile(path, "rb"))
     {
-        if (file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0) {
-            long end = std::ftell(file_);
+        if (file_ != nullptr && Platform::Seek64(file_, 0, SEEK_END) == 0) {
+            int64_t end = Platform::Tell64(file_);
             if (end > 0)
                 size_ = static_cast<uint64_t>(end);
         }
@@ -49,9 +50,9 @@ public:
 
     bool Read(uint64_t offset, void *out, uint64_t count)
     {
-        if (file_ == nullptr || offset > size_ || count > size_ - offset || offset > LONG_MAX)
+        if (file_ == nullptr || offset > size_ || count > size_ - offset)
             return false;
-        return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+        return Platform::Seek64(file_, static_cast<int64_t>(offset), SEEK_SET) == 0 &&
                std::fread(out, 1, count, file_) == count;
     }
     bool U16(uint64_t offset, uint32_t &value)

@@ -1,8 +1,9 @@
 #include "common/utils/system.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+
+#include "common/utils/files.h"
 
 namespace Utils {
 
@@ -12,8 +13,7 @@ namespace {
 // and the value's name. False when there is no separator.
 bool split_registry_path(const std::string &path, std::string &key, std::string &name)
 {
-    std::string windows = path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
+    std::string windows = WindowsPath(path);
     size_t last = windows.rfind('\\');
     if (last == std::string::npos)
         return false;

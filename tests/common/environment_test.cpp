@@ -75,7 +75,84 @@ TEST(AppData, ValueComesBackUnchanged)
     }
 }
 
+TEST(AppData, PathsInTheFolder)
+{
+    struct Case {
+        const char *appdata;
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {"C:\\Users\\me\\AppData\\Roaming", "sub\\file", "C:/Users/me/AppData/Roaming/sub/file"},
+        {"/home/me/.data/", "a//b", "/home/me/.data/a/b"},
+        {"/home/me", "", "/home/me/"},
+    };
+    for (const Case &c : cases) {
+        ScopedEnv env("APPDATA", c.appdata);
+        EXPECT_EQ(Utils::GetAppDataPath(c.name), c.expected) << c.appdata;
+    }
+
+    TempDir dir;
+    dir.write("settings.ini", std::string("x"));
+    dir.write("sub/deep.bin", std::string("y"));
+    fs::create_directory(dir.path() / "folder");
+    ScopedEnv env("APPDATA", dir.path().string().c_str());
+    EXPECT_TRUE(Utils::AppDataFileExists("settings.ini"));
+    EXPECT_TRUE(Utils::AppDataFileExists("sub/deep.bin"));
+    EXPECT_FALSE(Utils::AppDataFileExists("folder"));
+    EXPECT_FALSE(Utils::AppDataFileExists("missing.ini"));
+}
+
+TEST(AppData, HelpersLetTheExceptionThrough)
+{
+    ScopedEnv env("APPDATA", nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(Utils::AppDataFileExists("x"), std::runtime_error);
+    EXPECT_THROW(Utils::GetAppDataPath("x"), std::runtime_error);
+    testing::internal::GetCapturedStderr();
+}
+
 // ------------------------------------------------------------ temp files
+
+// Runs the test body in a fresh current folder.
+class LocalTempFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_ = fs::current_path();
+        fs::current_path(dir_.path());
+    }
+    void TearDown() override { fs::current_path(old_); }
+
+    TempDir dir_;
+    fs::path old_;
+};
+
+TEST_F(LocalTempFile, NamesAreDigitsWithTheExtension)
+{
+    struct Case {
+        const char *suffix;
+        bool in_temp_dir;
+        const char *ending;
+    } cases[] = {
+        {"txt", false, ".txt"}, {".txt", false, ".txt"}, {"", false, "."}, {"tar.gz", true, ".tar.gz"},
+        {".bin", true, ".bin"},
+    };
+    for (const Case &c : cases) {
+        std::string name = Utils::GetTempFileLocal(c.suffix, c.in_temp_dir);
+        std::string lead = c.in_temp_dir ? "temp/" : "";
+        ASSERT_EQ(name.compare(0, lead.size(), lead), 0) << name;
+        std::string ending = c.ending;
+        ASSERT_GT(name.size(), lead.size() + ending.size()) << name;
+        EXPECT_EQ(name.substr(name.size() - ending.size()), ending) << name;
+        std::string digits = name.substr(lead.size(), name.size() - lead.size() - ending.size());
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << name;
+        EXPECT_GE(digits.size(), 2u);
+        EXPECT_FALSE(fs::exists(name)) << "only a name, no file";
+    }
+    EXPECT_TRUE(fs::is_directory("temp"));
+}
+
+// ------------------------------------------------------------ GetTempFile
 
 TEST(TempFile, ReservesANewPrivateFileInTheTemporaryFolder)
 {
@@ -253,6 +330,7 @@ TEST(ExeVersion, AnythingElseGivesZero)
     ASSERT_EQ(version_of(dir, build_pe(good)), 4.0f);
 
     EXPECT_EQ(Utils::GetExeVersion(dir.file("missing.exe")), 0.0f);
+    EXPECT_EQ(Utils::GetExeVersion(dir.path().string()), 0.0f);
     EXPECT_EQ(version_of(dir, {}), 0.0f);
     EXPECT_EQ(version_of(dir, {'M', 'Z'}), 0.0f);
     dir.write("text.exe", std::string("just some text, not an executable"));
