@@ -4,24 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "common/debug.h"
+#include "common/Stream.h"
 
 namespace {
 
-// Stops the program when an invariant breaks. The report names the source,
-// a fixed line per check and the condition, so it reads the same in every
-// build.
-#define BITSTREAM_ASSERT(line, condition)                                                                    \
-    do {                                                                                                   \
-        if (!(condition))                                                                                  \
-            assertion_failed(#condition, line);                                                            \
-    } while (0)
-
-[[noreturn]] void assertion_failed(const char *condition, int line)
-{
-    DebugPrintf("Assertion failed: %s, file %s, line %d\n", condition, "BitStream", line);
-    std::abort();
-}
+// Invariant checks report the fixed line of each check, so the report reads
+// the same in every build; the report itself is the stream classes' one.
+#define BITSTREAM_ASSERT(line, condition) \
+    ((condition) ? static_cast<void>(0) : StreamAssertFailed(#condition, __FILE__, line))
 
 const uint64_t growth_bits = 1024;
 
