@@ -6,11 +6,12 @@
 
 #include "common/Stream.h"
 
-namespace {
+namespace
+{
 
 // Invariant checks report the fixed line of each check, so the report reads
 // the same in every build; the report itself is the stream classes' one.
-#define BITSTREAM_ASSERT(line, condition) \
+#define BITSTREAM_ASSERT(line, condition)                                                                    \
     ((condition) ? static_cast<void>(0) : StreamAssertFailed(#condition, __FILE__, line))
 
 const uint64_t growth_bits = 1024;
@@ -37,8 +38,8 @@ void set_bit(uint8_t *bytes, uint64_t index, bool value)
 } // namespace
 
 BitStream::BitStream()
-    : memory(nullptr), size_bytes(0), size_bits(0), pos_bytes(0), pos_bits(0), capacity_bytes(0), capacity_bits(0),
-      owns_memory(true)
+    : memory(nullptr), size_bytes(0), size_bits(0), pos_bytes(0), pos_bits(0), capacity_bytes(0),
+      capacity_bits(0), owns_memory(true)
 {
 }
 
@@ -150,10 +151,17 @@ bool BitStream::Seek(int64_t offset, int whence)
 {
     uint64_t base;
     switch (whence) {
-    case 0: base = 0; break;
-    case 1: base = pos_bits; break;
-    case 2: base = size_bits; break;
-    default: return false;
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = pos_bits;
+        break;
+    case 2:
+        base = size_bits;
+        break;
+    default:
+        return false;
     }
     // Negative targets and sums past 64 bits fail like targets past the end.
     uint64_t target;

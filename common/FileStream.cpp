@@ -71,8 +71,8 @@ bool FileStream::LoadFromFile(const std::string &new_path, bool show_error)
             file = nullptr;
         }
         if (show_error)
-            DebugPrintf("%s: Cannot open file \"%s\"\n", "virtual bool FileStream::LoadFromFile(const string&, bool)",
-                        new_path.c_str());
+            DebugPrintf("%s: Cannot open file \"%s\"\n",
+                        "virtual bool FileStream::LoadFromFile(const string&, bool)", new_path.c_str());
         return false;
     }
 
@@ -117,10 +117,17 @@ bool FileStream::Seek(int64_t offset, int whence)
 {
     uint64_t base;
     switch (whence) {
-    case 0: base = 0; break;
-    case 1: base = window_pos; break;
-    case 2: base = window_size; break;
-    default: return false;
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = window_pos;
+        break;
+    case 2:
+        base = window_size;
+        break;
+    default:
+        return false;
     }
     // Negative targets and sums past 64 bits fail like targets past the end.
     uint64_t target;

@@ -1,6 +1,8 @@
 #include "common/FixedBitStream.h"
 
-FixedBitStream::FixedBitStream(uint8_t *buffer, uint64_t bits) : BitStream(buffer, bits) {}
+FixedBitStream::FixedBitStream(uint8_t *buffer, uint64_t bits) : BitStream(buffer, bits)
+{
+}
 
 bool FixedBitStream::Resize(uint64_t)
 {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace Platform {
+namespace Platform
+{
 
 // The separator that joins path components natively.
 char PathSeparator();

@@ -7,7 +7,8 @@
 #include "common/platform/environment.h"
 #include "common/utils/files.h"
 
-namespace Utils {
+namespace Utils
+{
 
 std::string GetAppData()
 {

@@ -8,9 +8,11 @@
 #include "common/utils/strings.h"
 #include "common/utils/system.h"
 
-namespace Utils {
+namespace Utils
+{
 
-namespace {
+namespace
+{
 
 // Room for the temporary folder's path with its terminating NUL, and for a
 // whole temporary file name: the limits of the Windows calls whose naming
@@ -32,7 +34,8 @@ std::string GetTempFile(const std::string &prefix, const std::string &suffix)
     std::string lead = prefix.substr(0, 3);
     // A separator in prefix or suffix would place the file outside the
     // temporary folder.
-    if (folder.empty() || folder.size() + 1 > temp_folder_room || has_separator(lead) || has_separator(suffix))
+    if (folder.empty() || folder.size() + 1 > temp_folder_room || has_separator(lead) ||
+        has_separator(suffix))
         return failure;
 
     // Only the low 16 bits name the file, so at most 65535 names exist per

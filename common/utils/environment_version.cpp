@@ -18,9 +18,11 @@
 
 #include "common/platform/filesystem.h"
 
-namespace Utils {
+namespace Utils
+{
 
-namespace {
+namespace
+{
 
 const uint32_t fixed_file_info_signature = 0xFEEF04BD;
 const uint32_t rt_version = 16;
@@ -30,8 +32,9 @@ const uint32_t resource_directory_index = 2;
 const uint32_t fixed_file_info_size = 52;
 
 // Bounds-checked little-endian reads at absolute offsets of an open file.
-class FileView {
-public:
+class FileView
+{
+  public:
     explicit FileView(const std::string &path) : file_(Platform::OpenRegularFile(path, "rb"))
     {
         if (file_ != nullptr && Platform::Seek64(file_, 0, SEEK_END) == 0) {
@@ -68,12 +71,12 @@ public:
         uint8_t b[4];
         if (!Read(offset, b, 4))
             return false;
-        value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-                static_cast<uint32_t>(b[3]) << 24;
+        value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
         return true;
     }
 
-private:
+  private:
     std::FILE *file_;
     uint64_t size_ = 0;
 };
@@ -93,8 +96,8 @@ bool read_headers(FileView &view, std::vector<Section> &sections, uint32_t &reso
     if (!view.Read(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z' || !view.U32(0x3C, pe_offset))
         return false;
     uint8_t signature[4];
-    if (!view.Read(pe_offset, signature, 4) || signature[0] != 'P' || signature[1] != 'E' || signature[2] != 0 ||
-        signature[3] != 0)
+    if (!view.Read(pe_offset, signature, 4) || signature[0] != 'P' || signature[1] != 'E' ||
+        signature[2] != 0 || signature[3] != 0)
         return false;
 
     uint64_t coff = uint64_t(pe_offset) + 4;

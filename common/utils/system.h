@@ -15,7 +15,8 @@
 
 #include "common/platform/system.h"
 
-namespace Utils {
+namespace Utils
+{
 
 // A number in [min, max) from the cryptographic source; min when max is not
 // above min.

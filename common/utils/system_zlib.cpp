@@ -5,9 +5,11 @@
 
 #include <zlib.h>
 
-namespace Utils {
+namespace Utils
+{
 
-namespace {
+namespace
+{
 
 voidpf zalloc(voidpf, uInt items, uInt size)
 {

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Opens the counts to the tests.
 template <typename Base> struct Probe : Base {
@@ -92,10 +93,10 @@ TEST(BitStream, ReadsAndSeeksStayInsideTheValidBits)
         bool ok;
         uint64_t pos; // after the seek, from position 4
     } cases[] = {
-        {11, 0, true, 11},       {12, 0, false, 4},       {-1, 0, false, 4},      {0, 2, true, 11},
-        {-11, 2, true, 0},       {-12, 2, false, 4},      {1, 2, false, 4},       {7, 1, true, 11},
-        {-4, 1, true, 0},        {-5, 1, false, 4},       {INT64_MAX, 1, false, 4}, {INT64_MIN, 1, false, 4},
-        {INT64_MIN, 2, false, 4}, {0, 3, false, 4},       {0, -1, false, 4},
+        {11, 0, true, 11},        {12, 0, false, 4},  {-1, 0, false, 4},        {0, 2, true, 11},
+        {-11, 2, true, 0},        {-12, 2, false, 4}, {1, 2, false, 4},         {7, 1, true, 11},
+        {-4, 1, true, 0},         {-5, 1, false, 4},  {INT64_MAX, 1, false, 4}, {INT64_MIN, 1, false, 4},
+        {INT64_MIN, 2, false, 4}, {0, 3, false, 4},   {0, -1, false, 4},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(s.Seek(4, 0));

@@ -19,12 +19,14 @@
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 // Sets (or with a null value removes) an environment variable for the
 // lifetime of the object.
-class ScopedEnv {
-public:
+class ScopedEnv
+{
+  public:
     ScopedEnv(const char *name, const char *value) : name_(name)
     {
         const char *old = std::getenv(name);
@@ -35,7 +37,7 @@ public:
     }
     ~ScopedEnv() { put(had_ ? old_.c_str() : nullptr); }
 
-private:
+  private:
     void put(const char *value)
     {
 #ifdef _WIN32
@@ -114,8 +116,9 @@ TEST(AppData, HelpersLetTheExceptionThrough)
 // ------------------------------------------------------------ temp files
 
 // Runs the test body in a fresh current folder.
-class LocalTempFile : public testing::Test {
-protected:
+class LocalTempFile : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         old_ = fs::current_path();
@@ -134,8 +137,8 @@ TEST_F(LocalTempFile, NamesAreDigitsWithTheExtension)
         bool in_temp_dir;
         const char *ending;
     } cases[] = {
-        {"txt", false, ".txt"}, {".txt", false, ".txt"}, {"", false, "."}, {"tar.gz", true, ".tar.gz"},
-        {".bin", true, ".bin"},
+        {"txt", false, ".txt"},      {".txt", false, ".txt"}, {"", false, "."},
+        {"tar.gz", true, ".tar.gz"}, {".bin", true, ".bin"},
     };
     for (const Case &c : cases) {
         std::string name = Utils::GetTempFileLocal(c.suffix, c.in_temp_dir);
@@ -309,7 +312,7 @@ TEST(ExeVersion, ReadsTheFixedFileVersion)
     } cases[] = {
         {{2, 5, 3, 0}, false, 2.053f},
         {{2, 5, 3, 0}, true, 2.053f},
-        {{1, 100, 0, 0}, false, 2.0f}, // a minor of 100 runs into the next whole number
+        {{1, 100, 0, 0}, false, 2.0f},  // a minor of 100 runs into the next whole number
         {{1, 0, 0, 9999}, false, 1.0f}, // the fourth part is not used
         {{3, 14, 159, 26}, false, 3.0f + 14 / 100.0f + 159 / 1000.0f},
         {{65535, 65535, 65535, 65535}, true, 65535.0f + 65535 / 100.0f + 65535 / 1000.0f},

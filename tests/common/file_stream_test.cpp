@@ -12,7 +12,8 @@
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 // A 100-byte file whose byte i is i.
 std::string hundred_bytes()
@@ -23,8 +24,9 @@ std::string hundred_bytes()
     return bytes;
 }
 
-class FileStreamTest : public testing::Test {
-protected:
+class FileStreamTest : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         dir_.write("data.bin", hundred_bytes());
@@ -58,9 +60,9 @@ TEST_F(FileStreamTest, RegionWindowsPositionsAndSeeks)
         bool ok;
         int byte_after; // file byte read next; the position is 5 before each case
     } cases[] = {
-        {20, 0, true, 30},  {21, 0, false, 15}, {-1, 0, false, 15}, {0, 2, true, 30},   {-20, 2, true, 10},
-        {-21, 2, false, 15}, {5, 1, true, 20},  {-5, 1, true, 10},  {-6, 1, false, 15}, {INT64_MAX, 1, false, 15},
-        {INT64_MIN, 2, false, 15}, {0, 3, false, 15},
+        {20, 0, true, 30},  {21, 0, false, 15},        {-1, 0, false, 15},        {0, 2, true, 30},
+        {-20, 2, true, 10}, {-21, 2, false, 15},       {5, 1, true, 20},          {-5, 1, true, 10},
+        {-6, 1, false, 15}, {INT64_MAX, 1, false, 15}, {INT64_MIN, 2, false, 15}, {0, 3, false, 15},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(stream_.Seek(5, 0));
@@ -75,8 +77,8 @@ TEST_F(FileStreamTest, SetRegionMustLieWithinTheFile)
         uint64_t start, length;
         bool ok;
     } cases[] = {
-        {90, 20, false}, {90, 10, true}, {100, 0, true}, {101, 0, false}, {0, 101, false},
-        {UINT64_MAX, 2, false}, {2, UINT64_MAX, false}, {UINT64_MAX, UINT64_MAX, false},
+        {90, 20, false}, {90, 10, true},         {100, 0, true},         {101, 0, false},
+        {0, 101, false}, {UINT64_MAX, 2, false}, {2, UINT64_MAX, false}, {UINT64_MAX, UINT64_MAX, false},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(stream_.SetRegion(10, 20));

@@ -24,7 +24,8 @@
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 // ---------------------------------------------------------------- random
 
@@ -132,8 +133,8 @@ TEST(Zlib, UncompressReadsEachFraming)
         std::vector<uint8_t> packed = deflate_with(text, c.deflate_bits);
         std::string out(text.size(), '\0');
         uint32_t out_size = static_cast<uint32_t>(out.size());
-        EXPECT_TRUE(Utils::UncompressZlib(&out[0], &out_size, packed.data(), static_cast<uint32_t>(packed.size()),
-                                          c.inflate_bits))
+        EXPECT_TRUE(Utils::UncompressZlib(&out[0], &out_size, packed.data(),
+                                          static_cast<uint32_t>(packed.size()), c.inflate_bits))
             << c.deflate_bits << " " << c.inflate_bits;
         EXPECT_EQ(out, text) << c.deflate_bits << " " << c.inflate_bits;
     }
@@ -166,7 +167,8 @@ TEST(Zlib, UncompressReportsShortOutputThroughTheCount)
     };
     for (const Case &c : cases) {
         uint32_t n = static_cast<uint32_t>(out.size());
-        EXPECT_TRUE(Utils::UncompressZlib(&out[0], &n, c.input.data(), static_cast<uint32_t>(c.input.size()), 15))
+        EXPECT_TRUE(
+            Utils::UncompressZlib(&out[0], &n, c.input.data(), static_cast<uint32_t>(c.input.size()), 15))
             << c.what;
         EXPECT_LE(n, c.expected_max) << c.what;
         EXPECT_LT(n, text.size()) << c.what;
@@ -201,8 +203,9 @@ void set_env(const char *name, const std::string &value)
 }
 
 // Points the registry store at a fresh folder for the test's duration.
-class Registry : public testing::Test {
-protected:
+class Registry : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         for (const char *name : {"XDG_CONFIG_HOME", "HOME"}) {
@@ -224,11 +227,14 @@ protected:
         }
     }
 
-    fs::path store() const { return dir_.path() / "config" / "gamedata_converter" / "registry"; }
+    fs::path store() const
+    {
+        return dir_.path() / "config" / "gamedata_converter" / "registry";
+    }
 
     TempDir dir_;
 
-private:
+  private:
     struct Saved {
         const char *name;
         bool present;
@@ -326,7 +332,8 @@ TEST_F(Registry, StringReadsWantTextOfAtMost256Bytes)
     };
     for (const Case &c : cases) {
         std::string out = "before";
-        EXPECT_EQ(Utils::GetRegistryValueString(HKEY_CURRENT_USER, c.path, out), c.expected != nullptr) << c.path;
+        EXPECT_EQ(Utils::GetRegistryValueString(HKEY_CURRENT_USER, c.path, out), c.expected != nullptr)
+            << c.path;
         EXPECT_EQ(out, c.expected ? c.expected : "before") << c.path;
     }
     std::string out;
@@ -339,8 +346,14 @@ TEST_F(Registry, StringReadsWantTextOfAtMost256Bytes)
 TEST_F(Registry, NamesNeverLeaveTheStore)
 {
     const char *paths[] = {
-        "..\\..\\..\\escape\\..",  "..\\.", ".\\..", "a\\..\\..\\..\\b\\c", "%2e%2e\\%2E", "x/../../y/z",
-        "key with blanks\\value:with*odd?chars", "\\rooted",
+        "..\\..\\..\\escape\\..",
+        "..\\.",
+        ".\\..",
+        "a\\..\\..\\..\\b\\c",
+        "%2e%2e\\%2E",
+        "x/../../y/z",
+        "key with blanks\\value:with*odd?chars",
+        "\\rooted",
     };
     uint8_t i = 0;
     for (const char *path : paths) {

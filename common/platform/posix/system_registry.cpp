@@ -17,9 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Platform {
+namespace Platform
+{
 
-namespace {
+namespace
+{
 
 const size_t max_file_name = 255;
 
@@ -35,12 +37,23 @@ std::string store_folder(HKEY root)
     const char *root_name = nullptr;
     uintptr_t id = reinterpret_cast<uintptr_t>(root);
     switch (id) {
-    case 0x80000000u: root_name = "HKEY_CLASSES_ROOT"; break;
-    case 0x80000001u: root_name = "HKEY_CURRENT_USER"; break;
-    case 0x80000002u: root_name = "HKEY_LOCAL_MACHINE"; break;
-    case 0x80000003u: root_name = "HKEY_USERS"; break;
-    case 0x80000005u: root_name = "HKEY_CURRENT_CONFIG"; break;
-    default: return "";
+    case 0x80000000u:
+        root_name = "HKEY_CLASSES_ROOT";
+        break;
+    case 0x80000001u:
+        root_name = "HKEY_CURRENT_USER";
+        break;
+    case 0x80000002u:
+        root_name = "HKEY_LOCAL_MACHINE";
+        break;
+    case 0x80000003u:
+        root_name = "HKEY_USERS";
+        break;
+    case 0x80000005u:
+        root_name = "HKEY_CURRENT_CONFIG";
+        break;
+    default:
+        return "";
     }
 
     std::string config;
@@ -100,7 +113,8 @@ bool key_components(const std::string &key_path, std::vector<std::string> &out)
 }
 
 // Path of the value's file, or "" when the value cannot be addressed.
-std::string value_file(HKEY root, const std::string &key_path, const std::string &name, std::string *key_folder)
+std::string value_file(HKEY root, const std::string &key_path, const std::string &name,
+                       std::string *key_folder)
 {
     std::string folder = store_folder(root);
     std::vector<std::string> parts;
@@ -177,7 +191,8 @@ bool RegistryQueryValue(HKEY root, const std::string &key_path, const std::strin
         read_all(fd, header, sizeof header)) {
         uint32_t length = static_cast<uint32_t>(st.st_size - 4);
         uint32_t stored_type = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                               static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
+                               static_cast<uint32_t>(header[2]) << 16 |
+                               static_cast<uint32_t>(header[3]) << 24;
         if (length > *size) {
             *size = length;
         } else if (read_all(fd, data, length)) {
