@@ -49,7 +49,8 @@ void OidFile::Reset()
 void OidFile::CreateNamesMap()
 {
     bones_map.clear();
-    parse_names_text(reinterpret_cast<const char *>(bones_names), "void OidFile::CreateNamesMap()", bones_map);
+    parse_names_text(reinterpret_cast<const char *>(bones_names), "void OidFile::CreateNamesMap()",
+                     bones_map);
 }
 
 bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)

@@ -55,8 +55,15 @@ TEST(OidFile, LoadChecksTheSize)
         bool result;
         std::string err;
     } cases[] = {
-        {0, false, ""}, {1, false, ""}, {3, false, ""}, {4, true, ""}, {5, false, kInvalidSize},
-        {16, true, ""}, {17, false, kInvalidSize}, {27, false, kInvalidSize}, {28, true, ""},
+        {0, false, ""},
+        {1, false, ""},
+        {3, false, ""},
+        {4, true, ""},
+        {5, false, kInvalidSize},
+        {16, true, ""},
+        {17, false, kInvalidSize},
+        {27, false, kInvalidSize},
+        {28, true, ""},
     };
     testing_support::TempDir dir;
     for (const Case &c : cases) {
@@ -87,12 +94,12 @@ TEST(OidFile, SaveNamesEntriesFromTheBuiltInTable)
     ASSERT_TRUE(load(oid, bytes, bytes.size(), &err));
     testing_support::TempDir dir;
     bool all_resolved = true;
-    EXPECT_EQ(save(oid, dir, &all_resolved), std::string(kHeader) +
-                                                 "0,root\r\n"
-                                                 "4294967295,CN_L_Contact01\r\n"
-                                                 "42,HASH_0x1f\r\n"
-                                                 "7,F_C_01\r\n"
-                                                 "\r\n");
+    const std::string expected = std::string(kHeader) + "0,root\r\n"
+                                                        "4294967295,CN_L_Contact01\r\n"
+                                                        "42,HASH_0x1f\r\n"
+                                                        "7,F_C_01\r\n"
+                                                        "\r\n";
+    EXPECT_EQ(save(oid, dir, &all_resolved), expected);
     EXPECT_FALSE(all_resolved);
 
     // Reset keeps the names; a fully named file resolves everything.
@@ -112,7 +119,8 @@ TEST(OidFile, SaveFailuresReturnFalse)
     bool all_resolved = false;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(oid.SaveToTextFile(dir.file("folder"), &all_resolved));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open \"" + dir.file("folder") + "\" for writing.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Cannot open \"" + dir.file("folder") + "\" for writing.\n");
     EXPECT_TRUE(all_resolved);
 
     // A device that takes no bytes: the writes fail when they are flushed.

@@ -125,7 +125,10 @@ const TextCase kTextCases[] = {
     {"high_bytes_kept", "0x1,\xC3\xA9t\xC3\xA9\n", true, {{0x1, "\xC3\xA9t\xC3\xA9"}}, ""},
     {"long_name_kept_whole", "0x1," + kLongName + "\n", true, {{0x1, kLongName}}, ""},
     {"line_numbers_count_every_line", "\n#\n\n0x5\n", true, {{0x5, ""}}, faulty(4)},
-    {"long_hash_text_reported_whole", "0x" + std::string(40, '0') + "g,a\n", false, {},
+    {"long_hash_text_reported_whole",
+     "0x" + std::string(40, '0') + "g,a\n",
+     false,
+     {},
      parse_error("0x" + std::string(40, '0') + "g", 1)},
     {"empty", "", true, {}, ""},
 };
@@ -149,7 +152,9 @@ TEST_P(NamesText, LoadNamesFileBuf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NamesText, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase> &param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<TextCase> &param_info) {
+                             return param_info.param.name;
+                         });
 
 // A binary names file: the count word, then hash words and NUL-ended names.
 struct BinFile {
@@ -183,11 +188,15 @@ TEST(NamesBinary, LoadNamesFileBinBuf)
         BinFile file;
         Entries entries;
     } cases[] = {
-        {"two_entries", BinFile().word(2).entry(0x1F, "Bone01").entry(0x20, ""), {{0x1F, "Bone01"}, {0x20, ""}}},
+        {"two_entries",
+         BinFile().word(2).entry(0x1F, "Bone01").entry(0x20, ""),
+         {{0x1F, "Bone01"}, {0x20, ""}}},
         {"count_zero", BinFile().word(0).entry(0x1F, "ignored"), {}},
         {"duplicate_keeps_last", BinFile().word(2).entry(0x1F, "a").entry(0x1F, "b"), {{0x1F, "b"}}},
         {"bytes_after_last_entry_ignored", BinFile().word(1).entry(0x1, "a").word(0xFFFF), {{0x1, "a"}}},
-        {"fewer_entries_than_count", BinFile().word(3).entry(0x1, "a").entry(0x2, "b"), {{0x1, "a"}, {0x2, "b"}}},
+        {"fewer_entries_than_count",
+         BinFile().word(3).entry(0x1, "a").entry(0x2, "b"),
+         {{0x1, "a"}, {0x2, "b"}}},
         {"count_all_ones", BinFile().word(0xFFFFFFFF).entry(0x1, "a"), {{0x1, "a"}}},
         {"cut_before_nul", BinFile().word(2).entry(0x1, "a").entry(0x2, "bc").cut(1), {{0x1, "a"}}},
         {"cut_in_hash", BinFile().word(2).entry(0x1, "a").word(0x2).cut(2), {{0x1, "a"}}},
@@ -250,8 +259,9 @@ TEST(NamesFiles, LoadFromDisk)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     std::string stat_message = "Cannot stat file \"" + dir.file("missing.txt") + "\"";
     EXPECT_EQ(err.substr(0, stat_message.size()), stat_message);
-    EXPECT_NE(err.find("Cannot open file \"" + dir.file("missing.bin") + "\" for reading.\n", stat_message.size()),
-              std::string::npos);
+    EXPECT_NE(
+        err.find("Cannot open file \"" + dir.file("missing.bin") + "\" for reading.\n", stat_message.size()),
+        std::string::npos);
     EXPECT_EQ(names_map.size(), 3u);
     names_map.clear();
 }

@@ -50,18 +50,19 @@ void PrintTo(const OidCase &c, std::ostream *os)
 
 const OidCase kCases[] = {
     {"all_named", "bones.oid",
-     oid({{1, 0xF4596A3A, 5}, {2, 0x77549016, 6}, {3, 0x100ACC99, 7}, {4294967295u, 0x0696CA22, 8}}), kSaved, "",
-     true,
+     oid({{1, 0xF4596A3A, 5}, {2, 0x77549016, 6}, {3, 0x100ACC99, 7}, {4294967295u, 0x0696CA22, 8}}), kSaved,
+     "", true,
      std::string(kHeader) + "1,CN_L_Contact01\r\n2,F_C_01\r\n3,obj_move\r\n4294967295,root\r\n\r\n"},
-    {"one_unknown_hash", "bones.oid", oid({{10, 0x0696CA22, 0}, {11, 0x1F, 0}, {12, 0, 0}}), kSavedUncracked, "",
-     true, std::string(kHeader) + "10,root\r\n11,HASH_0x1f\r\n12,HASH_0x0\r\n\r\n"},
+    {"one_unknown_hash", "bones.oid", oid({{10, 0x0696CA22, 0}, {11, 0x1F, 0}, {12, 0, 0}}), kSavedUncracked,
+     "", true, std::string(kHeader) + "10,root\r\n11,HASH_0x1f\r\n12,HASH_0x0\r\n\r\n"},
     {"header_only", "empty.oid", oid({}), kSaved, "", true, std::string(kHeader) + "\r\n"},
     {"upper_case_suffix", "BONES.OID", oid({{1, 0x0696CA22, 0}}), kSaved, "", true,
      std::string(kHeader) + "1,root\r\n\r\n"},
     {"zero_bytes", "a.oid", "", "", kLoadFailed, false, ""},
     {"one_byte", "a.oid", "x", "", kLoadFailed, false, ""},
     {"three_bytes", "a.oid", "xyz", "", kLoadFailed, false, ""},
-    {"seventeen_bytes", "a.oid", oid({{1, 2, 3}}) + "x", "", std::string(kInvalidSize) + kLoadFailed, false, ""},
+    {"seventeen_bytes", "a.oid", oid({{1, 2, 3}}) + "x", "", std::string(kInvalidSize) + kLoadFailed, false,
+     ""},
 };
 
 class OidConversion : public ::testing::TestWithParam<OidCase> {};
@@ -70,7 +71,8 @@ TEST_P(OidConversion, WritesTextAndReports)
 {
     const OidCase &c = GetParam();
     for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
-        for (const std::vector<std::string> &prefix : {std::vector<std::string>{}, std::vector<std::string>{"-sort"}}) {
+        for (const std::vector<std::string> &prefix :
+             {std::vector<std::string>{}, std::vector<std::string>{"-sort"}}) {
             testing_support::TempDir dir;
             dir.write(c.input_name, c.input);
             std::vector<std::string> args = prefix;
@@ -91,7 +93,9 @@ TEST_P(OidConversion, WritesTextAndReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Oid, OidConversion, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<OidCase> &param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<OidCase> &param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST(OidConversionFailures, MissingInputAndUnwritableOutput)
 {
@@ -116,14 +120,15 @@ TEST(OidConversionFailures, MissingInputAndUnwritableOutput)
 TEST(OidExample, ConvertsWithOneUncrackedName)
 {
     testing_support::TempDir dir;
-    dir.write("example.oid", testing_support::ReadBytes(std::string(GC_TEST_SOURCE_DIR) + "/examples/example.oid"));
+    dir.write("example.oid",
+              testing_support::ReadBytes(std::string(GC_TEST_SOURCE_DIR) + "/examples/example.oid"));
     e2e::RunResult run = e2e::Run(e2e::Converter(), {"example.oid"}, dir.path().string());
     EXPECT_EQ(run.out, std::string(kSavedUncracked) + e2e::kPrompt);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(dir.read("example.oid.txt"), std::string(kHeader) +
-                                                "1,CN_L_Contact01\r\n2,F_C_01\r\n3,obj_move\r\n4,root\r\n"
-                                                "5,HASH_0xdeadbeef\r\n\r\n");
+                                               "1,CN_L_Contact01\r\n2,F_C_01\r\n3,obj_move\r\n4,root\r\n"
+                                               "5,HASH_0xdeadbeef\r\n\r\n");
 }
 
 } // namespace
