@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-// Selects the part words that a full pass tries.
-enum Hint {
+// Selects the part words that a full pass tries. Any other value counts as
+// HINT_NONE, so the type is wide enough to hold one.
+enum Hint : int {
     HINT_NONE = 0,
     HINT_COS = 1,
     HINT_HAIR = 2,
@@ -83,6 +84,27 @@ public:
         if (!(filter_[bit >> 6] >> (bit & 63) & 1))
             return kNone;
         return FindSlow(key);
+    }
+
+    // Appends to hits the position of every head among keys[0..count) whose
+    // tail key for target passes the filter: a superset of the heads that
+    // have a tail, in head order. Each hit must still be confirmed by Find.
+    void Scan(const HeadKey *keys, size_t count, uint32_t target, std::vector<uint32_t> &hits) const
+    {
+        // Branch-free: every position is written, and kept only when its
+        // bit is set, so the loop never mispredicts on the filter.
+        const size_t base = hits.size();
+        hits.resize(base + count + 1);
+        uint32_t *out = hits.data() + base;
+        size_t kept = 0;
+        const uint64_t *filter = filter_.data();
+        const unsigned shift = filter_shift_;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t bit = keys[i].TailKey(target) >> shift;
+            out[kept] = static_cast<uint32_t>(i);
+            kept += (filter[bit >> 6] >> (bit & 63)) & 1;
+        }
+        hits.resize(base + kept);
     }
 
     size_t size() const { return count_; }

@@ -1,5 +1,7 @@
 #include "converters/crack_material.h"
 
+#include <tuple>
+
 #include "converters/name_hash.h"
 
 namespace {
@@ -18,18 +20,33 @@ std::vector<uint32_t> tail_hashes(const std::vector<std::string> &dictionary)
     return hashes;
 }
 
+std::vector<uint32_t> numbered_tail_hashes(const std::vector<std::string> &dictionary)
+{
+    // name_hash(number + tail) = name_hash(number) + 31^len(number) *
+    // name_hash(tail): the tails are hashed once, not once per number.
+    const std::vector<uint32_t> tails = tail_hashes(dictionary);
+    std::vector<uint32_t> hashes;
+    hashes.reserve(size_t{kNumbers} * tails.size());
+    for (int n = 0; n < kNumbers; ++n) {
+        const std::string number = NumberText(n) + "_";
+        const uint32_t head = name_hash(number);
+        const uint32_t shift = Pow31(number.size());
+        for (uint32_t tail : tails)
+            hashes.push_back(head + shift * tail);
+    }
+    return hashes;
+}
+
 } // namespace
 
 MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes)
-    : dictionary_(dictionary), codes_(codes), tails_(tail_hashes(dictionary))
+    : dictionary_(dictionary), codes_(codes), tails_(tail_hashes(dictionary)),
+      numbered_tails_(numbered_tail_hashes(dictionary))
 {
-    heads_.reserve(size_t{kNumbers} * 3 * codes_.size());
-    for (int n = 0; n < kNumbers; ++n) {
-        std::string number = NumberText(n);
-        for (const char *part : kPartWords) {
-            for (const std::string &code : codes_)
-                heads_.emplace_back(kPrefix + code + part + number + "_");
-        }
+    heads_.reserve(3 * codes_.size());
+    for (const char *part : kPartWords) {
+        for (const std::string &code : codes_)
+            heads_.emplace_back(kPrefix + code + part);
     }
 }
 
@@ -43,25 +60,44 @@ std::string MaterialCracker::Tail(uint32_t s) const
 
 bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint) const
 {
+    int part_rank[3] = {-1, -1, -1};
     const std::vector<size_t> parts = PartWordIndices(hint);
+    for (size_t r = 0; r < parts.size(); ++r)
+        part_rank[parts[r]] = static_cast<int>(r);
+
+    // For one part word and code the index yields the earliest (number,
+    // word, blend); across heads the order of trial is number, part word,
+    // code, word, blend.
     const size_t code_count = codes_.size();
-    // Every head comes before every later head in the order of trial, and
-    // the index keeps the earliest tail of a hash, so the first head with a
-    // tail is the answer.
-    for (int n = 0; n < kNumbers; ++n) {
-        for (size_t part : parts) {
-            const HeadKey *row = &heads_[(size_t(n) * 3 + part) * code_count];
-            for (size_t c = 0; c < code_count; ++c) {
-                uint32_t s = tails_.Find(row[c].TailKey(hash));
-                if (s == SuffixIndex::kNone)
-                    continue;
-                out = kPrefix + codes_[c] + kPartWords[part] + NumberText(n) + "_" + Tail(s);
-                return true;
-            }
+    const uint32_t per_number = static_cast<uint32_t>(dictionary_.size() * 2);
+    std::vector<uint32_t> hits;
+    numbered_tails_.Scan(heads_.data(), heads_.size(), hash, hits);
+    bool found = false;
+    std::tuple<uint32_t, int, size_t, uint32_t> best;
+    for (uint32_t i : hits) {
+        size_t part = i / code_count;
+        if (part_rank[part] < 0)
+            continue;
+        uint32_t order = numbered_tails_.Find(heads_[i].TailKey(hash));
+        if (order == SuffixIndex::kNone)
+            continue;
+        std::tuple<uint32_t, int, size_t, uint32_t> rank(order / per_number, part_rank[part], i % code_count,
+                                                         order % per_number);
+        if (!found || rank < best) {
+            found = true;
+            best = rank;
         }
     }
-    out = fallback;
-    return false;
+    if (!found) {
+        out = fallback;
+        return false;
+    }
+    size_t part = 0;
+    while (part_rank[part] != std::get<1>(best))
+        ++part;
+    out = kPrefix + codes_[std::get<2>(best)] + kPartWords[part] + NumberText(static_cast<int>(std::get<0>(best))) +
+          "_" + Tail(std::get<3>(best));
+    return true;
 }
 
 MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker, const std::vector<std::string> &model_names)

@@ -35,8 +35,12 @@ private:
 
     std::vector<std::string> dictionary_;
     std::vector<std::string> codes_;
-    SuffixIndex tails_;           // word, word + "_BLEND"
-    std::vector<HeadKey> heads_;  // [number][part][code]
+    SuffixIndex tails_;          // word, word + "_BLEND"
+    // NNN + "_" + word (+ "_BLEND"), order number * tails + tail: the number
+    // moves into the tail, so that the full pass has one head per part word
+    // and code.
+    SuffixIndex numbered_tails_;
+    std::vector<HeadKey> heads_; // [part][code]: prefix + code + part
 };
 
 // The fast pass of one material table, for the model names of its text

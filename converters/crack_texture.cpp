@@ -1,6 +1,8 @@
 #include "converters/crack_texture.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "converters/name_hash.h"
 
@@ -80,75 +82,101 @@ std::string TextureCracker::PlainTail(uint32_t s) const
     return tail;
 }
 
-HeadKey TextureCracker::FullHead(const std::string &code, size_t code_index, int number, size_t part,
-                                 int form_group) const
-{
-    if (code_index < codes_.size() && number >= 0 && number < kNumbers)
-        return heads_[((code_index * kNumbers + size_t(number)) * 3 + part) * 2 + size_t(form_group)];
-    // A remembered code or number outside the lists: only reachable when the
-    // memory comes from other lists, so it may be slow.
-    return HeadKey(full_head(code, number, part, form_group));
-}
-
 bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint,
                                CrackMemory &memory) const
 {
+    // Every candidate gets a rank that sorts like the order of trial:
+    // (code, number, part word, word and type, form group, blend).
+    using Rank = std::tuple<size_t, int, int, uint32_t, int, uint32_t>;
+
+    int part_rank[3] = {-1, -1, -1};
     const std::vector<size_t> parts = PartWordIndices(hint);
+    for (size_t r = 0; r < parts.size(); ++r)
+        part_rank[parts[r]] = static_cast<int>(r);
 
-    // Codes as (text, list index); the remembered code moves to the front,
-    // or is put there when the list does not hold it.
-    std::vector<std::pair<std::string, size_t>> codes;
-    codes.reserve(codes_.size() + 1);
+    // The remembered code comes first; codes_.size() stands for one that the
+    // list does not hold.
+    const bool remembered = !memory.saved_char.empty() && (codes_.empty() || codes_.front() != memory.saved_char);
+    size_t remembered_index = codes_.size();
+    if (remembered) {
+        auto it = std::find(codes_.begin(), codes_.end(), memory.saved_char);
+        remembered_index = static_cast<size_t>(it - codes_.begin());
+    }
+    auto code_rank = [&](size_t c) -> size_t {
+        if (!remembered)
+            return c;
+        if (c == remembered_index)
+            return 0;
+        return c < remembered_index ? c + 1 : c;
+    };
+    // The remembered number comes first for every code; it is tried again
+    // at its own place, which can find nothing new.
+    auto number_rank = [&](int n) { return n == memory.saved_i ? 0 : n + 1; };
+
+    bool found = false;
+    Rank best;
+    std::string best_code;
+    int best_number = 0;
+    auto consider = [&](const HeadKey &key, size_t c, const std::string &code, int n, size_t part, int group) {
+        if (part_rank[part] < 0)
+            return;
+        uint32_t s = wrapped_.Find(key.TailKey(hash));
+        if (s == SuffixIndex::kNone)
+            return;
+        Rank rank(code_rank(c), number_rank(n), part_rank[part], s / 2, group, s & 1);
+        if (!found || rank < best) {
+            found = true;
+            best = rank;
+            best_code = code;
+            best_number = n;
+        }
+    };
+
+    // The listed codes and numbers 0..150: one scan over the whole table.
+    std::vector<uint32_t> hits;
+    hits.reserve(512);
+    wrapped_.Scan(heads_.data(), heads_.size(), hash, hits);
+    for (uint32_t i : hits) {
+        int group = static_cast<int>(i % 2);
+        size_t part = i / 2 % 3;
+        int n = static_cast<int>(i / 6 % kNumbers);
+        size_t c = i / 6 / kNumbers;
+        consider(heads_[i], c, codes_[c], n, part, group);
+    }
+
+    // A remembered code or number from other lists has no precomputed heads.
+    std::vector<std::pair<size_t, std::string>> codes;
     for (size_t c = 0; c < codes_.size(); ++c)
-        codes.emplace_back(codes_[c], c);
-    if (!memory.saved_char.empty() && (codes.empty() || codes.front().first != memory.saved_char)) {
-        auto it = std::find_if(codes.begin(), codes.end(),
-                               [&](const std::pair<std::string, size_t> &code) { return code.first == memory.saved_char; });
-        std::pair<std::string, size_t> front(memory.saved_char, codes_.size());
-        if (it != codes.end()) {
-            front = *it;
-            codes.erase(it);
-        }
-        codes.insert(codes.begin(), front);
+        codes.emplace_back(c, codes_[c]);
+    if (remembered && remembered_index == codes_.size()) {
+        for (int n = 0; n < kNumbers; ++n)
+            for (size_t part = 0; part < 3; ++part)
+                for (int group = 0; group < 2; ++group)
+                    consider(HeadKey(full_head(memory.saved_char, n, part, group)), remembered_index,
+                             memory.saved_char, n, part, group);
+        codes.emplace_back(remembered_index, memory.saved_char);
+    }
+    if (memory.saved_i >= kNumbers) {
+        for (const auto &code : codes)
+            for (size_t part = 0; part < 3; ++part)
+                for (int group = 0; group < 2; ++group)
+                    consider(HeadKey(full_head(code.second, memory.saved_i, part, group)), code.first, code.second,
+                             memory.saved_i, part, group);
     }
 
-    std::vector<int> numbers;
-    numbers.reserve(kNumbers + 1);
-    if (memory.saved_i >= 0)
-        numbers.push_back(memory.saved_i);
-    for (int n = 0; n < kNumbers; ++n)
-        numbers.push_back(n);
-
-    for (const auto &code : codes) {
-        for (int n : numbers) {
-            for (size_t part : parts) {
-                // Within one code, number and part word the order is word,
-                // type, form; the two form groups have their own heads, so
-                // the earliest tail of each is found and the two compared
-                // on (word, type, group, blend).
-                uint64_t best = UINT64_MAX;
-                for (int group = 0; group < 2; ++group) {
-                    HeadKey key = FullHead(code.first, code.second, n, part, group);
-                    uint32_t s = wrapped_.Find(key.TailKey(hash));
-                    if (s == SuffixIndex::kNone)
-                        continue;
-                    uint64_t rank = ((uint64_t(s / 2) * 2 + uint64_t(group)) * 2) + (s & 1);
-                    best = std::min(best, rank);
-                }
-                if (best == UINT64_MAX)
-                    continue;
-                int group = int(best / 2 % 2);
-                uint32_t s = uint32_t(best / 4 * 2 + best % 2);
-                std::string head = full_head(code.first, n, part, group);
-                out = head + WrappedTail(s);
-                memory.saved_char = code.first;
-                memory.saved_i = n;
-                return true;
-            }
-        }
+    if (!found) {
+        out = fallback;
+        return false;
     }
-    out = fallback;
-    return false;
+    const int group = std::get<4>(best);
+    const uint32_t s = std::get<3>(best) * 2 + std::get<5>(best);
+    size_t part = 0;
+    while (part_rank[part] != std::get<2>(best))
+        ++part;
+    out = full_head(best_code, best_number, part, group) + WrappedTail(s);
+    memory.saved_char = best_code;
+    memory.saved_i = best_number;
+    return true;
 }
 
 TextureFastPass::TextureFastPass(const TextureCracker &cracker, const std::vector<std::string> &heads)

@@ -46,10 +46,6 @@ private:
     std::string WrappedTail(uint32_t s) const;
     // The plain tail of position s: w, or w + "_BLEND".
     std::string PlainTail(uint32_t s) const;
-    // The key of one full-pass head; code is a list index, or the list size
-    // for a remembered code that is not in the list.
-    HeadKey FullHead(const std::string &code, size_t code_index, int number, size_t part, int form_group) const;
-
     std::vector<std::string> dictionary_;
     std::vector<std::string> types_;
     std::vector<std::string> codes_;
