@@ -46,6 +46,7 @@ private:
     std::string WrappedTail(uint32_t s) const;
     // The plain tail of position s: w, or w + "_BLEND".
     std::string PlainTail(uint32_t s) const;
+
     std::vector<std::string> dictionary_;
     std::vector<std::string> types_;
     std::vector<std::string> codes_;
