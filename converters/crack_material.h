@@ -25,8 +25,6 @@ public:
     // false with out set to fallback.
     bool CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint) const;
 
-    const std::vector<std::string> &dictionary() const { return dictionary_; }
-
 private:
     friend class MaterialFastPass;
 
