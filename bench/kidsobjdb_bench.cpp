@@ -63,13 +63,13 @@ void generate(KidsObjDBFile &file, size_t target)
     uint32_t n = 0;
     while (size < target) {
         KidsODBObject object;
-        object.name = rng();
+        object.name = uint32_t(rng());
         object.type = rng() % 64;
         object.version = n % 10000;
         size += 24;
         for (uint32_t c = 0; c < 12; c++) {
             KidsODBColumn column;
-            column.name = rng();
+            column.name = uint32_t(rng());
             size += 12;
             switch (c % 6) {
             case 0:
@@ -83,13 +83,13 @@ void generate(KidsObjDBFile &file, size_t target)
             case 1:
                 column.type = KIDSODB_FLOAT;
                 for (int i = 0; i < 40; i++)
-                    column.values32.push_back({rng()});
+                    column.values32.push_back({uint32_t(rng())});
                 size += 40 * 4;
                 break;
             case 2:
                 column.type = KIDSODB_UINT32;
                 for (int i = 0; i < 20; i++)
-                    column.values32.push_back({rng()});
+                    column.values32.push_back({uint32_t(rng())});
                 size += 20 * 4;
                 break;
             case 3: {

@@ -345,6 +345,18 @@ uint8_t *KidsObjDBFile::Save(size_t *size)
     if (!stream.Write(&header, sizeof(header)))
         return nullptr;
 
+    // Reserve the whole file at once: growing in 4 MiB steps would copy a
+    // large database over and over. Shrinking keeps the block.
+    uint64_t expected = sizeof(header);
+    for (const KidsODBObject &object : objects) {
+        expected += object.has_parent ? sizeof(KidsODBParentEntry) : sizeof(KidsODBObjectEntry);
+        for (const KidsODBColumn &column : object.columns)
+            expected += sizeof(KidsODBColumnHeader) + column.GetNumRows() * row_size(column.type);
+        expected = (expected + 3) & ~uint64_t(3);
+    }
+    if (!stream.Resize(expected) || !stream.Resize(sizeof(header)))
+        return nullptr;
+
     for (const KidsODBObject &object : objects) {
         if (!save_object(*this, stream, object))
             return nullptr;

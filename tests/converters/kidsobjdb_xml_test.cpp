@@ -167,10 +167,11 @@ TEST(KidsObjDBDecompile, WritesEveryTypeAsText)
 TEST(KidsObjDBDecompile, EmptyDatabase)
 {
     KidsObjDBFile file;
+    file.name_file = 0x5EED2000;
     TiXmlDocument *doc = file.Decompile();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Print(*doc), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-                           "<KidsObjDB version=\"0\" platform=\"10\" name_file=\"0x00000000\" />\n");
+                           "<KidsObjDB version=\"0\" platform=\"10\" name_file=\"0x5eed2000\" />\n");
     KidsObjDBFile back;
     back.objects.resize(4);
     EXPECT_TRUE(back.Compile(doc, false));
@@ -371,8 +372,9 @@ TEST(KidsObjDBByteColumns, EachColumnTakesTheFirstFormThatCarriesIt)
         {"string_not_utf8", 1, std::string("\xFF\xFE\0", 3), "Row", ""},
         {"string_with_reference", 1, std::string("&#x41;\0", 7), "Row", ""},
         {"list_bytes_after_last_zero", kListColumn, std::string("A\0B", 3), "Row", ""},
-        {"list_item_null", kListColumn, std::string("NULL\0", 5), "Row", ""},
-        {"list_item_comma", kListColumn, std::string("a,b\0", 4), "Row", ""},
+        {"list_item_null", kListColumn, std::string("a\0NULL\0", 7), "Row", ""},
+        {"list_item_comma", kListColumn, std::string("a\0b,c\0", 7), "Row", ""},
+        {"list_of_one_is_a_string", kListColumn, std::string("a,b\0", 4), "value", "a,b"},
         {"list_leading_blank", kListColumn, std::string("a\0 b\0", 5), "Row", ""},
         {"list_last_trailing_blank", kListColumn, std::string("a\0b \0", 5), "Row", ""},
         {"list_falls_back_to_blob", kListColumn, std::string(130, 'a'), "binary", "0x00000005_0x4d269345.bin"},
@@ -400,8 +402,9 @@ TEST(KidsObjDBByteColumns, EachColumnTakesTheFirstFormThatCarriesIt)
             EXPECT_EQ(first->Attribute(c.form.c_str()), c.text);
             EXPECT_EQ(first->NextSiblingElement(), nullptr);
         }
-        if (c.form == "binary")
+        if (c.form == "binary") {
             EXPECT_EQ(dir.read("blobs/" + c.text), c.bytes);
+        }
 
         // Printed and parsed again, the column reads back to its bytes.
         TiXmlDocument parsed;

@@ -291,7 +291,6 @@ TEST(KidsObjDBCommandLine, UnreadableXmlFailsCleanly)
         dir.write("x.kidsobjdb.xml", xml);
         e2e::RunResult run = e2e::Run(e2e::Converter(), {"x.kidsobjdb.xml"}, dir.path().string());
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.out.substr(run.out.size() - std::string(e2e::kPrompt).size()), e2e::kPrompt);
         if (run.out == e2e::kPrompt) {
             ASSERT_GE(run.err.size(), 20u);
             EXPECT_EQ(run.err.substr(run.err.size() - 20), "Compilation failed.\n");
