@@ -175,12 +175,12 @@ public:
     // Builds the XML document; null when a blob file cannot be written.
     TiXmlDocument *Decompile() const override;
     // Replaces the database by the document's content; false after a message.
-    bool Compile(TiXmlDocument *doc, bool compile_flag) override;
+    bool Compile(TiXmlDocument *doc, bool compile_flag = false) override;
 
     // Set the blob directory from the XML path, then run the BaseFile
     // operation of the same name and return its result.
-    bool DecompileToFile(const std::string &path, bool show_error, bool build_path) override;
-    bool CompileFromFile(const std::string &path, bool show_error, bool compile_flag) override;
+    bool DecompileToFile(const std::string &path, bool show_error = true, bool build_path = false) override;
+    bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false) override;
 
     // Returns a new[] buffer holding the whole binary file and its size, or
     // null (after a message for a column of invalid type).
