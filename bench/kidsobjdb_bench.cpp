@@ -21,7 +21,8 @@
 #include "common/Utils.h"
 #include "converters/KidsObjDBFile.h"
 
-namespace {
+namespace
+{
 
 // The high-water mark of resident memory in MB; -1 when unknown.
 double peak_mb()
@@ -130,8 +131,9 @@ int main(int argc, char **argv)
     size_t megabytes = argc > 1 ? size_t(std::atol(argv[1])) : 64;
     namespace fs = std::filesystem;
     bool own_dir = argc <= 2;
-    fs::path dir = own_dir ? fs::temp_directory_path() / ("kidsobjdb_bench_" + std::to_string(std::random_device()()))
-                           : fs::path(argv[2]);
+    fs::path dir =
+        own_dir ? fs::temp_directory_path() / ("kidsobjdb_bench_" + std::to_string(std::random_device()()))
+                : fs::path(argv[2]);
     fs::create_directories(dir);
     std::string bin = (dir / "bench.kidsobjdb").string();
     std::string xml = bin + ".xml";

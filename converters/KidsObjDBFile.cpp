@@ -9,7 +9,8 @@
 #include "common/Utils.h"
 #include "common/debug.h"
 
-namespace {
+namespace
+{
 
 const char kLoadSignature[] = "virtual bool KidsObjDBFile::Load(const uint8_t*, size_t)";
 const char kSaveSignature[] = "virtual uint8_t* KidsObjDBFile::Save(size_t*)";
@@ -79,7 +80,8 @@ bool load_object(const BaseFile &file, FixedMemoryStream &stream, KidsODBObject 
         object.has_parent = false;
         num_columns = file.val32(plain.num_columns);
     } else if (magic == kMagicParent) {
-        if (!stream.Seek(-int64_t(sizeof(KidsODBObjectEntry)), kSeekCur) || !stream.Read(&entry, sizeof(entry))) {
+        if (!stream.Seek(-int64_t(sizeof(KidsODBObjectEntry)), kSeekCur) ||
+            !stream.Read(&entry, sizeof(entry))) {
             DebugPrintf("%s: Failed to read entry (2).\n", kLoadSignature);
             return false;
         }
@@ -105,21 +107,24 @@ bool load_object(const BaseFile &file, FixedMemoryStream &stream, KidsODBObject 
         uint64_t offset = stream.Tell();
         KidsODBColumnHeader header;
         if (!stream.Read(&header.type, 4)) {
-            DebugPrintf("%s: Failed to read column type (in column at 0x%" PRIx64 ").\n", kLoadSignature, offset);
+            DebugPrintf("%s: Failed to read column type (in column at 0x%" PRIx64 ").\n", kLoadSignature,
+                        offset);
             return false;
         }
         if (!stream.Read(&header.num_rows, 4)) {
-            DebugPrintf("%s: Failed to read num of rows (in column at 0x%" PRIx64 ").\n", kLoadSignature, offset);
+            DebugPrintf("%s: Failed to read num of rows (in column at 0x%" PRIx64 ").\n", kLoadSignature,
+                        offset);
             return false;
         }
         if (!stream.Read(&header.name, 4)) {
-            DebugPrintf("%s: Failed to read coluumn name (in column at 0x%" PRIx64 ").\n", kLoadSignature, offset);
+            DebugPrintf("%s: Failed to read coluumn name (in column at 0x%" PRIx64 ").\n", kLoadSignature,
+                        offset);
             return false;
         }
         header.type = file.val32(header.type);
         if (row_size(header.type) == 0) {
-            DebugPrintf("%s: Unknown column type 0x%x (in column at 0x%" PRIx64 ").\n", kLoadSignature, header.type,
-                        offset);
+            DebugPrintf("%s: Unknown column type 0x%x (in column at 0x%" PRIx64 ").\n", kLoadSignature,
+                        header.type, offset);
             return false;
         }
         headers.push_back(header);
@@ -210,7 +215,8 @@ bool save_object(const BaseFile &file, MemoryStream &stream, const KidsODBObject
         if (!stream.Write(&type, 4))
             return false;
         if (row_size(column.type) == 0) {
-            DebugPrintf("%s: Internal error, type 0x%x not handled in save code.\n", kSaveSignature, column.type);
+            DebugPrintf("%s: Internal error, type 0x%x not handled in save code.\n", kSaveSignature,
+                        column.type);
             return false;
         }
         KidsODBColumnHeader header;

@@ -62,8 +62,8 @@ static_assert(sizeof(KidsODBValue128) == 16, "row layout");
 
 // On-disk records, all fields little-endian 32-bit words.
 struct KidsODBHeader {
-    uint32_t magic; // "_DOK"
-    uint32_t version; // four ASCII digits, units first
+    uint32_t magic;       // "_DOK"
+    uint32_t version;     // four ASCII digits, units first
     uint32_t first_entry; // offset of the first entry; written as 28
     uint32_t platform;
     uint32_t num_objects;
@@ -99,24 +99,25 @@ static_assert(sizeof(KidsODBColumnHeader) == 12, "on-disk layout");
 
 // Keeps the blob file names of one decompilation unique: names are compared
 // without letter case, as a Windows folder would.
-class KidsODBBlobNames {
-public:
+class KidsODBBlobNames
+{
+  public:
     // Returns file_name, or file_name with "_2", "_3", ... before its ".bin"
     // when that name (in any letter case) was handed out before; records it.
     std::string Claim(const std::string &file_name);
 
-private:
+  private:
     std::unordered_set<std::string> used_;
 };
 
 struct KidsODBColumn {
     uint32_t name = 0;
     uint32_t type = 0;
-    std::vector<KidsODBValue8> values8; // types 0, 1
-    std::vector<KidsODBValue16> values16; // types 2, 3
-    std::vector<KidsODBValue32> values32; // types 4, 5, 8
-    std::vector<KidsODBValue64> values64; // type 12
-    std::vector<KidsODBValue96> values96; // type 13
+    std::vector<KidsODBValue8> values8;     // types 0, 1
+    std::vector<KidsODBValue16> values16;   // types 2, 3
+    std::vector<KidsODBValue32> values32;   // types 4, 5, 8
+    std::vector<KidsODBValue64> values64;   // type 12
+    std::vector<KidsODBValue96> values96;   // type 13
     std::vector<KidsODBValue128> values128; // type 10
 
     // Returns the length of the vector that belongs to the type; 0 for an
@@ -163,8 +164,9 @@ struct KidsODBObject {
     bool Compile(const TiXmlElement *root, const std::string &blob_dir);
 };
 
-class KidsObjDBFile : public BaseFile {
-public:
+class KidsObjDBFile : public BaseFile
+{
+  public:
     KidsObjDBFile() = default;
     ~KidsObjDBFile() override = default;
 

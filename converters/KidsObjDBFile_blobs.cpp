@@ -10,13 +10,15 @@
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
 
-namespace {
+namespace
+{
 
 // The game keeps this column as raw bytes even when they look like a string.
 const uint32_t kNeverStringColumn = 0x39A84A47;
 
 // The columns that the game holds as lists of strings.
-const uint32_t kStringListColumns[] = {0x4D269345, 0x17DE9422, 0xCB3EC6E8, 0xC69EB271, 0x2881029B, 0x2E0C3ED0};
+const uint32_t kStringListColumns[] = {0x4D269345, 0x17DE9422, 0xCB3EC6E8,
+                                       0xC69EB271, 0x2881029B, 0x2E0C3ED0};
 
 // A byte column of more bytes than this goes to a blob file.
 const size_t kMaxInlineBytes = 127;
@@ -263,7 +265,8 @@ ByteFormResult kidsodb_write_byte_forms(const KidsODBColumn &column, TiXmlElemen
     if (blob_names)
         file_name = blob_names->Claim(file_name);
     std::string path = Utils::MakePathString(blob_dir, file_name);
-    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(column.values8.data()), count, true, true))
+    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(column.values8.data()), count, true,
+                              true))
         return ByteFormResult::Failed;
 
     TiXmlElement *rows = new TiXmlElement("Rows");
@@ -276,7 +279,8 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
 {
     int line = rows->Row();
     if (column.type != KIDSODB_UINT8) {
-        DebugPrintf("Element for multiple rows <Rows>, can only be used on type uint8. (error at line %d).\n", line);
+        DebugPrintf("Element for multiple rows <Rows>, can only be used on type uint8. (error at line %d).\n",
+                    line);
         return false;
     }
     if (!column.values8.empty()) {
@@ -324,9 +328,10 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
         return fits;
     }
 
-    DebugPrintf("Error in <Rows> at line %d. Expected one of the following attributes \"value\", \"multi_str\" or "
-                "\"binary\" but none found.",
-                line);
+    DebugPrintf(
+        "Error in <Rows> at line %d. Expected one of the following attributes \"value\", \"multi_str\" or "
+        "\"binary\" but none found.",
+        line);
     return false;
 }
 

@@ -7,11 +7,12 @@
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
 
-namespace {
+namespace
+{
 
 // Type names in the order they are matched.
-const uint32_t kTypesInMatchOrder[] = {KIDSODB_INT8,   KIDSODB_UINT8, KIDSODB_INT16,   KIDSODB_UINT16,
-                                       KIDSODB_INT32,  KIDSODB_UINT32, KIDSODB_FLOAT,  KIDSODB_VECTOR2,
+const uint32_t kTypesInMatchOrder[] = {KIDSODB_INT8,    KIDSODB_UINT8,  KIDSODB_INT16, KIDSODB_UINT16,
+                                       KIDSODB_INT32,   KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2,
                                        KIDSODB_VECTOR3, KIDSODB_VECTOR4};
 
 uint32_t bits_of(float value)

@@ -6,7 +6,8 @@
 #include "converters/KidsObjDBFile.h"
 #include "converters/KidsObjDBFile_xml.h"
 
-namespace {
+namespace
+{
 
 float float_of(uint32_t bits)
 {

@@ -8,7 +8,8 @@
 #include "converters/kidsobjdb_fixtures.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 using namespace odb_test;
 
@@ -77,15 +78,17 @@ TEST(KidsObjVisitor, StopsTheWalkOnFailure)
     testing_support::TempDir dir;
     VisitResult r = Visit(dir, "missing.kidsobjdb");
     EXPECT_FALSE(r.go_on);
-    EXPECT_EQ(r.err, "Testing file missing.kidsobjdb...\nCannot open file \"missing.kidsobjdb\" for reading.\n"
-                     "Error given by the system: No such file or directoryLoad failed.\n");
+    EXPECT_EQ(r.err,
+              "Testing file missing.kidsobjdb...\nCannot open file \"missing.kidsobjdb\" for reading.\n"
+              "Error given by the system: No such file or directoryLoad failed.\n");
 
     // Without blobs nothing creates the folder, so the document cannot be saved.
     dir.write("c.kidsobjdb", Database(false));
     r = Visit(dir, "c.kidsobjdb");
     EXPECT_FALSE(r.go_on);
-    EXPECT_EQ(r.err, "Testing file c.kidsobjdb...\nCannot create/write file \"TESTOKIDSOBJDB/c.kidsobjdb.xml\"\n"
-                     "Decompile failed.\n");
+    EXPECT_EQ(r.err,
+              "Testing file c.kidsobjdb...\nCannot create/write file \"TESTOKIDSOBJDB/c.kidsobjdb.xml\"\n"
+              "Decompile failed.\n");
 }
 
 } // namespace

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "converters/KidsObjDBFile.h"
-#include "converters/names.h"
 #include "converters/kidsobjdb_fixtures.h"
+#include "converters/names.h"
 
 using namespace odb_test;
 
-namespace {
+namespace
+{
 
 const std::string kLoad = "virtual bool KidsObjDBFile::Load(const uint8_t*, size_t): ";
 
@@ -52,7 +53,8 @@ TEST(KidsObjDBLoad, EmptyDatabaseLoadsAndSavesAsItsHeader)
     EXPECT_EQ(file.version, 1u);
     EXPECT_EQ(file.platform, 7u);
     EXPECT_EQ(file.name_file, 0x12345678u);
-    EXPECT_EQ(Save(file), "_DOK" + std::string("1000") + U32(28) + U32(7) + U32(0) + U32(0x12345678) + U32(28));
+    EXPECT_EQ(Save(file),
+              "_DOK" + std::string("1000") + U32(28) + U32(7) + U32(0) + U32(0x12345678) + U32(28));
 }
 
 TEST(KidsObjDBLoad, ReadsRecordsAndWritesThemBack)
@@ -135,11 +137,12 @@ std::vector<FaultCase> FaultCases()
     std::vector<FaultCase> cases;
     // Second record at 0x40: entry 24 bytes and one column header after 28.
     std::string two = OdbBuilder(2).Object(1, 2, 1).Column(KIDSODB_INT32, 0, 3).End().data;
-    cases.push_back({"unknown_signature", two + "XDOK" + std::string(20, '\0'),
-                     "Unknown entry signature at 0x40\n"});
+    cases.push_back(
+        {"unknown_signature", two + "XDOK" + std::string(20, '\0'), "Unknown entry signature at 0x40\n"});
     cases.push_back({"entry_missing", two, "Failed to read entry\n"});
     cases.push_back({"entry_cut", two + "IDOK" + std::string(19, '\0'), "Failed to read entry\n"});
-    cases.push_back({"parent_entry_cut", two + "RDOK" + std::string(20, '\0'), "Failed to read entry (2).\n"});
+    cases.push_back(
+        {"parent_entry_cut", two + "RDOK" + std::string(20, '\0'), "Failed to read entry (2).\n"});
 
     std::string entry = OdbBuilder(1).Object(1, 2, 2).data; // headers at 0x34 and 0x40
     for (uint32_t type : {6u, 7u, 9u, 11u, 14u, 0xFFFFFFFFu}) {
@@ -156,18 +159,18 @@ std::vector<FaultCase> FaultCases()
     // The type check of the second header comes before any row is read.
     cases.push_back({"bad_type_before_rows", entry + U32(4) + U32(5) + U32(9) + U32(7) + U32(0) + U32(9),
                      "Unknown column type 0x7 (in column at 0x40).\n"});
-    cases.push_back({"rows_cut", entry + U32(4) + U32(2) + U32(9) + U32(1) + U32(1) + U32(9) + U32(1) + "abcd",
-                     ""});
+    cases.push_back(
+        {"rows_cut", entry + U32(4) + U32(2) + U32(9) + U32(1) + U32(1) + U32(9) + U32(1) + "abcd", ""});
 
     // Counts far beyond the data: refused without sizing anything for them.
-    cases.push_back({"huge_object_count", OdbBuilder(0xFFFFFFFF).Object(1, 2, 0).End().data,
-                     "Failed to read entry\n"});
+    cases.push_back(
+        {"huge_object_count", OdbBuilder(0xFFFFFFFF).Object(1, 2, 0).End().data, "Failed to read entry\n"});
     cases.push_back({"huge_column_count", OdbBuilder(1).Object(1, 2, 0xFFFFFFFF).Column(4, 0, 1).data,
                      "Failed to read column type (in column at 0x40).\n"});
-    cases.push_back({"huge_row_count", OdbBuilder(1).Object(1, 2, 1).Column(KIDSODB_VECTOR4, 0xFFFFFFFF, 1).data,
-                     ""});
-    cases.push_back({"rows_exceed_by_one", OdbBuilder(1).Object(1, 2, 1).Column(KIDSODB_INT16, 3, 1).data + "12345",
-                     ""});
+    cases.push_back(
+        {"huge_row_count", OdbBuilder(1).Object(1, 2, 1).Column(KIDSODB_VECTOR4, 0xFFFFFFFF, 1).data, ""});
+    cases.push_back(
+        {"rows_exceed_by_one", OdbBuilder(1).Object(1, 2, 1).Column(KIDSODB_INT16, 3, 1).data + "12345", ""});
     return cases;
 }
 
@@ -191,8 +194,8 @@ TEST(KidsObjDBSave, InvalidColumnTypeFails)
     file.objects[0].columns[0].type = 9;
     testing::internal::CaptureStderr();
     EXPECT_EQ(Save(file), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "virtual uint8_t* KidsObjDBFile::Save(size_t*): Internal error, type 0x9 not handled in save code.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "virtual uint8_t* KidsObjDBFile::Save(size_t*): "
+                                                      "Internal error, type 0x9 not handled in save code.\n");
 }
 
 TEST(KidsObjDBFile, ResetEmptiesButKeepsBlobDirectory)
@@ -236,11 +239,11 @@ TEST(KidsObjDBSort, ByHashAndByKnownName)
         file.objects.push_back(object);
     }
     file.SortByName();
-    EXPECT_EQ(Names(file),
-              (std::vector<uint32_t>{0x5EED0004, 0x5EED0002, 0x5EED0003, 0x5EED0001, 0x00000007, 0x5EED0FFF}));
+    EXPECT_EQ(Names(file), (std::vector<uint32_t>{0x5EED0004, 0x5EED0002, 0x5EED0003, 0x5EED0001, 0x00000007,
+                                                  0x5EED0FFF}));
     file.SortByHash();
-    EXPECT_EQ(Names(file),
-              (std::vector<uint32_t>{0x00000007, 0x5EED0001, 0x5EED0002, 0x5EED0003, 0x5EED0004, 0x5EED0FFF}));
+    EXPECT_EQ(Names(file), (std::vector<uint32_t>{0x00000007, 0x5EED0001, 0x5EED0002, 0x5EED0003, 0x5EED0004,
+                                                  0x5EED0FFF}));
 
     KidsObjDBFile empty;
     empty.SortByName();

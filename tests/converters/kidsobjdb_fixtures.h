@@ -11,7 +11,8 @@
 
 #include "converters/KidsObjDBFile.h"
 
-namespace odb_test {
+namespace odb_test
+{
 
 // The version digits "0000" (version 0) as a 32-bit word.
 const uint32_t kVersion0 = 0x30303030;
@@ -33,12 +34,14 @@ inline std::string F32(float f)
 
 // Builds a file record by record; sizes and padding are filled in as the
 // writer does, so the result is in canonical form unless the test changes it.
-class OdbBuilder {
-public:
+class OdbBuilder
+{
+  public:
     explicit OdbBuilder(uint32_t num_objects, uint32_t version_word = kVersion0, uint32_t platform = 10,
                         uint32_t name_file = 0)
     {
-        data = "_DOK" + U32(version_word) + U32(28) + U32(platform) + U32(num_objects) + U32(name_file) + U32(0);
+        data =
+            "_DOK" + U32(version_word) + U32(28) + U32(platform) + U32(num_objects) + U32(name_file) + U32(0);
     }
     OdbBuilder &Object(uint32_t name, uint32_t type, uint32_t num_columns, uint32_t version_word = kVersion0)
     {
@@ -50,7 +53,8 @@ public:
                        uint32_t version_word = kVersion0)
     {
         entry_ = data.size();
-        data += "RDOK" + U32(version_word) + U32(0) + U32(name) + U32(parent_file) + U32(parent) + U32(num_columns);
+        data += "RDOK" + U32(version_word) + U32(0) + U32(name) + U32(parent_file) + U32(parent) +
+                U32(num_columns);
         return *this;
     }
     OdbBuilder &Column(uint32_t type, uint32_t num_rows, uint32_t name)
@@ -81,7 +85,7 @@ public:
 
     std::string data;
 
-private:
+  private:
     size_t entry_ = 0;
 };
 

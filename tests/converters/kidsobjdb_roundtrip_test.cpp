@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "converters/KidsObjDBFile.h"
+#include "converters/kidsobjdb_fixtures.h"
 #include "converters/name_hash.h"
 #include "converters/names.h"
-#include "converters/kidsobjdb_fixtures.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 using Rng = std::mt19937;
 
@@ -37,10 +38,27 @@ std::string RandomText(Rng &rng, size_t length, int low, int high)
 // names stored under another hash) or that make awkward file names.
 std::vector<uint32_t> RegisterNames(Rng &rng)
 {
-    std::vector<std::string> names = {"Plain", "with space", "dots.in.name", "slash/and\\back", "colon:star*",
-                                      "123", "0x1234", "", "default.g1n", "R_G1N\xEF\xBC\xBB" "default\xEF\xBC\xBD",
-                                      "\xC3\xA9t\xC3\xA9", "bad\xFF\xFE", "amp&#x41;", "ctrl\t\r\n", "CON",
-                                      std::string(230, 'L'), "NULL", "a, b", " lead", "trail "};
+    std::vector<std::string> names = {"Plain",
+                                      "with space",
+                                      "dots.in.name",
+                                      "slash/and\\back",
+                                      "colon:star*",
+                                      "123",
+                                      "0x1234",
+                                      "",
+                                      "default.g1n",
+                                      "R_G1N\xEF\xBC\xBB"
+                                      "default\xEF\xBC\xBD",
+                                      "\xC3\xA9t\xC3\xA9",
+                                      "bad\xFF\xFE",
+                                      "amp&#x41;",
+                                      "ctrl\t\r\n",
+                                      "CON",
+                                      std::string(230, 'L'),
+                                      "NULL",
+                                      "a, b",
+                                      " lead",
+                                      "trail "};
     for (int i = 0; i < 20; i++)
         names.push_back(RandomText(rng, 1 + Pick(rng, 12), 'a', 'z'));
     for (int i = 0; i < 10; i++)
@@ -102,9 +120,9 @@ std::string RandomBytes(Rng &rng)
 
 KidsODBColumn RandomColumn(Rng &rng, const std::vector<uint32_t> &known, bool use_names)
 {
-    static const uint32_t types[] = {KIDSODB_INT8,  KIDSODB_UINT8, KIDSODB_INT16,   KIDSODB_UINT16,  KIDSODB_INT32,
-                                     KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2, KIDSODB_VECTOR3, KIDSODB_VECTOR4,
-                                     KIDSODB_UINT8, KIDSODB_UINT8};
+    static const uint32_t types[] = {KIDSODB_INT8,    KIDSODB_UINT8,   KIDSODB_INT16, KIDSODB_UINT16,
+                                     KIDSODB_INT32,   KIDSODB_UINT32,  KIDSODB_FLOAT, KIDSODB_VECTOR2,
+                                     KIDSODB_VECTOR3, KIDSODB_VECTOR4, KIDSODB_UINT8, KIDSODB_UINT8};
     KidsODBColumn column;
     column.type = types[Pick(rng, uint32_t(std::size(types)))];
     column.name = RandomHash(rng, known, use_names);

@@ -14,7 +14,8 @@
 #include "converters/names.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 std::string Print(const TiXmlNode &node)
 {
@@ -159,7 +160,8 @@ TEST(KidsObjDBDecompile, WritesEveryTypeAsText)
     uint8_t *a = file.Save(&size_a);
     uint8_t *b = back.Save(&size_b);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(a), size_a), std::string(reinterpret_cast<char *>(b), size_b));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(a), size_a),
+              std::string(reinterpret_cast<char *>(b), size_b));
     delete[] a;
     delete[] b;
 }
@@ -200,15 +202,20 @@ TEST(KidsObjDBCompile, FaultsFailWithTheirMessage)
         {"no_root", "<Other />", "Cannot find\"KidsObjDB\" in xml.\n"},
         {"root_in_lower_case", "<kidsobjdb version=\"1\" platform=\"1\" name_file=\"a\" />",
          "Cannot find\"KidsObjDB\" in xml.\n"},
-        {"root_version", "\n<KidsObjDB platform=\"1\" name_file=\"a\" />", "Missing attribute \"version\" at line 2.\n"},
-        {"root_platform", "<KidsObjDB version=\"1\" name_file=\"a\" />", "Missing attribute \"platform\" at line 1.\n"},
-        {"root_name_file", "<KidsObjDB version=\"1\" platform=\"1\" />", "Missing attribute \"name_file\" at line 1.\n"},
+        {"root_version", "\n<KidsObjDB platform=\"1\" name_file=\"a\" />",
+         "Missing attribute \"version\" at line 2.\n"},
+        {"root_platform", "<KidsObjDB version=\"1\" name_file=\"a\" />",
+         "Missing attribute \"platform\" at line 1.\n"},
+        {"root_name_file", "<KidsObjDB version=\"1\" platform=\"1\" />",
+         "Missing attribute \"name_file\" at line 1.\n"},
         {"object_version", std::string(kRoot) + "<Object name=\"a\" type=\"b\" /></KidsObjDB>",
          "Missing attribute \"version\" in Object at line 2.\n"},
         {"object_name", std::string(kRoot) + "<Object version=\"1\" type=\"b\" /></KidsObjDB>",
          "Missing attribute \"name\" in Object at line 2.\n"},
-        {"object_kind", std::string(kRoot) + "\n<Object version=\"1\" name=\"a\" parent_object=\"p\"/></KidsObjDB>",
-         "Error in Object at line 3. Was expecting either attribute \"type\" or attribute \"parent_object_file\"."},
+        {"object_kind",
+         std::string(kRoot) + "\n<Object version=\"1\" name=\"a\" parent_object=\"p\"/></KidsObjDB>",
+         "Error in Object at line 3. Was expecting either attribute \"type\" or attribute "
+         "\"parent_object_file\"."},
         {"object_parent",
          std::string(kRoot) + "<Object version=\"1\" name=\"a\" parent_object_file=\"f\"/></KidsObjDB>",
          "Missing attribute \"parent_object\" in Object at line 2.\n"},
@@ -226,9 +233,12 @@ TEST(KidsObjDBCompile, FaultsFailWithTheirMessage)
         {"row_uint16", InColumn("uint16", "<Row value=\"65536\"/>"), "Failed to read Row at line 4.\n"},
         {"row_float", InColumn("float", "<Row value=\"abc\"/>"), "Failed to read Row at line 4.\n"},
         {"row_float_empty", InColumn("float", "<Row value=\"\"/>"), "Failed to read Row at line 4.\n"},
-        {"row_vector3_short", InColumn("vector3", "<Row value=\"1, 2\"/>"), "Failed to read Row at line 4.\n"},
-        {"row_vector2_long", InColumn("vector2", "<Row value=\"1, 2, 3\"/>"), "Failed to read Row at line 4.\n"},
-        {"row_vector4_word", InColumn("vector4", "<Row value=\"1, x, 2, 3\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_vector3_short", InColumn("vector3", "<Row value=\"1, 2\"/>"),
+         "Failed to read Row at line 4.\n"},
+        {"row_vector2_long", InColumn("vector2", "<Row value=\"1, 2, 3\"/>"),
+         "Failed to read Row at line 4.\n"},
+        {"row_vector4_word", InColumn("vector4", "<Row value=\"1, x, 2, 3\"/>"),
+         "Failed to read Row at line 4.\n"},
         {"rows_not_uint8", InColumn("int8", "<Rows value=\"a\"/>"),
          "Element for multiple rows <Rows>, can only be used on type uint8. (error at line 4).\n"},
         {"rows_after_row", InColumn("uint8", "<Row value=\"1\"/>\n<Rows value=\"a\"/>"),
@@ -254,7 +264,8 @@ TEST(KidsObjDBCompile, BinaryAttributeMustNameAFileInTheBlobDirectory)
         SCOPED_TRACE(name);
         KidsObjDBFile file;
         file.blob_dir = dir.file("blobs");
-        CompileResult r = CompileText(file, InColumn("uint8", std::string("<Rows binary=\"") + name + "\"/>"));
+        CompileResult r =
+            CompileText(file, InColumn("uint8", std::string("<Rows binary=\"") + name + "\"/>"));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.err, "Error in <Rows> at line 4. The attribute \"binary\" must name a file in the blob "
                          "directory, without a path.");
@@ -264,17 +275,18 @@ TEST(KidsObjDBCompile, BinaryAttributeMustNameAFileInTheBlobDirectory)
 TEST(KidsObjDBCompile, ReadsWhatTheFormAllows)
 {
     KidsObjDBFile file;
-    std::string xml = std::string(kRoot) + "<object version=\"1\" name=\"skipped\" type=\"t\" />\n" + kObject +
-                      "<Column name=\"c\" type=\"UInt16\"><Row value=\"65535\"/><Other/></Column>\n"
-                      "<Column name=\"c\" type=\"INT8\"><Row value=\"abc\"/></Column>\n"
-                      "<Column name=\"c\" type=\"uint32\"><Row value=\"10\"/><Row value=\"0xa\"/><Row value=\"\"/>"
-                      "<Row value=\"-1\"/><Row value=\"default.g1n\"/></Column>\n"
-                      "<Column name=\"c\" type=\"uint8\"><Rows value=\"AB\" binary=\"none.bin\"/><Row value=\"1\"/>"
-                      "</Column>\n"
-                      "<Column name=\"c\" type=\"vector3\"><Row value=\"1,2,3\"/></Column>\n"
-                      "</Object>\n"
-                      "<Object version=\"-1\" name=\"123\" type=\"t\" parent_object_file=\"f\" />\n"
-                      "</KidsObjDB>";
+    std::string xml =
+        std::string(kRoot) + "<object version=\"1\" name=\"skipped\" type=\"t\" />\n" + kObject +
+        "<Column name=\"c\" type=\"UInt16\"><Row value=\"65535\"/><Other/></Column>\n"
+        "<Column name=\"c\" type=\"INT8\"><Row value=\"abc\"/></Column>\n"
+        "<Column name=\"c\" type=\"uint32\"><Row value=\"10\"/><Row value=\"0xa\"/><Row value=\"\"/>"
+        "<Row value=\"-1\"/><Row value=\"default.g1n\"/></Column>\n"
+        "<Column name=\"c\" type=\"uint8\"><Rows value=\"AB\" binary=\"none.bin\"/><Row value=\"1\"/>"
+        "</Column>\n"
+        "<Column name=\"c\" type=\"vector3\"><Row value=\"1,2,3\"/></Column>\n"
+        "</Object>\n"
+        "<Object version=\"-1\" name=\"123\" type=\"t\" parent_object_file=\"f\" />\n"
+        "</KidsObjDB>";
     CompileResult r = CompileText(file, xml);
     ASSERT_TRUE(r.ok) << r.err;
     ASSERT_EQ(file.objects.size(), 2u);
@@ -377,7 +389,8 @@ TEST(KidsObjDBByteColumns, EachColumnTakesTheFirstFormThatCarriesIt)
         {"list_of_one_is_a_string", kListColumn, std::string("a,b\0", 4), "value", "a,b"},
         {"list_leading_blank", kListColumn, std::string("a\0 b\0", 5), "Row", ""},
         {"list_last_trailing_blank", kListColumn, std::string("a\0b \0", 5), "Row", ""},
-        {"list_falls_back_to_blob", kListColumn, std::string(130, 'a'), "binary", "0x00000005_0x4d269345.bin"},
+        {"list_falls_back_to_blob", kListColumn, std::string(130, 'a'), "binary",
+         "0x00000005_0x4d269345.bin"},
     };
     for (const FormCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,7 +467,8 @@ TEST(KidsObjDBByteColumns, MultiStrReading)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         KidsObjDBFile file;
-        CompileResult r = CompileText(file, InColumn("uint8", std::string("<Rows multi_str=\"") + c.text + "\"/>"));
+        CompileResult r =
+            CompileText(file, InColumn("uint8", std::string("<Rows multi_str=\"") + c.text + "\"/>"));
         ASSERT_TRUE(r.ok) << r.err;
         EXPECT_EQ(BytesOf(file.objects[0].columns[0]), c.bytes);
     }
@@ -534,7 +548,8 @@ TEST(KidsObjDBBlobNames, FileNames)
 
     // Too long for a file name: the hash texts stand in.
     std::string long_name(300, 'n');
-    EXPECT_EQ(kidsobjdb_blob_file_name(long_name, "0x00000002"), Hex(name_hash(long_name)) + "_0x00000002.bin");
+    EXPECT_EQ(kidsobjdb_blob_file_name(long_name, "0x00000002"),
+              Hex(name_hash(long_name)) + "_0x00000002.bin");
 
     KidsODBBlobNames names;
     EXPECT_EQ(names.Claim("a_b.bin"), "a_b.bin");
@@ -574,7 +589,8 @@ TEST(KidsObjDBNames, NameTextsReadBackToTheirHash)
     names_map[0x5EED1003] = "0x5eed1003";
     names_map[0x5EED1004] = "";
     names_map[name_hash("default.g1n")] = "default.g1n"; // listed with another hash
-    names_map[0xE876B7F0] = "R_G1N\xEF\xBC\xBB" "default\xEF\xBC\xBD"; // listed with this hash
+    names_map[0xE876B7F0] = "R_G1N\xEF\xBC\xBB"
+                            "default\xEF\xBC\xBD"; // listed with this hash
     const std::string bad_utf8 = "bad\xFF";
     names_map[name_hash(bad_utf8)] = bad_utf8;
 
@@ -584,7 +600,8 @@ TEST(KidsObjDBNames, NameTextsReadBackToTheirHash)
     EXPECT_EQ(kidsobjdb_name_text(0x5EED1003), "0x5eed1003");
     EXPECT_EQ(kidsobjdb_name_text(0x5EED1004), "0x5eed1004");
     EXPECT_EQ(kidsobjdb_name_text(name_hash("default.g1n")), "0xec4add89");
-    EXPECT_EQ(kidsobjdb_name_text(0xE876B7F0), "R_G1N\xEF\xBC\xBB" "default\xEF\xBC\xBD");
+    EXPECT_EQ(kidsobjdb_name_text(0xE876B7F0), "R_G1N\xEF\xBC\xBB"
+                                               "default\xEF\xBC\xBD");
     EXPECT_EQ(kidsobjdb_name_text(name_hash(bad_utf8)), Hex(name_hash(bad_utf8)));
 }
 
@@ -603,11 +620,11 @@ TEST(KidsObjDBNames, XmlSafeTexts)
         {"&#x41;", false},
         {"&#", true},
         {"\x80", false},
-        {"\xC0\x80", false},       // overlong
-        {"\xE0\x80\x80", false},   // overlong
-        {"\xED\xA0\x80", false},   // surrogate
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x80\x80", false},     // overlong
+        {"\xED\xA0\x80", false},     // surrogate
         {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-        {"\xC3", false},           // cut
+        {"\xC3", false},             // cut
         {"\xE2\x82", false},
         {"\xFF", false},
     };

@@ -12,7 +12,8 @@
 #include "e2e/cli_runner.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 using testing_support::TempDir;
 
@@ -70,12 +71,12 @@ std::string Database()
     std::string blob(200, '\x07');
     std::string unknown = "IDOK" + std::string("0000") + U32(24) + U32(5) + U32(2) + U32(0);
     std::string parent = "RDOK" + std::string("1000") + U32(28) + U32(kZed) + U32(1) + U32(kWeapon) + U32(0);
-    std::string weapon = "IDOK" + std::string("3000") + U32(0) + U32(kWeapon) + U32(name_hash("CWeaponType")) +
-                         U32(6) + U32(4) + U32(2) + U32(name_hash("Damage")) + U32(1) + U32(6) +
-                         U32(name_hash("Title")) + U32(1) + U32(4) + U32(kListColumn) + U32(1) + U32(200) + U32(0x10) +
-                         U32(5) + U32(1) + U32(name_hash("Model")) + U32(1) + U32(2) + U32(0x11) + U32(5) +
-                         U32(0xFFFFFFFF) + std::string("Sword\0", 6) + std::string("a\0b\0", 4) + blob +
-                         U32(0xE876B7F0) + "\x01\x02";
+    std::string weapon = "IDOK" + std::string("3000") + U32(0) + U32(kWeapon) +
+                         U32(name_hash("CWeaponType")) + U32(6) + U32(4) + U32(2) + U32(name_hash("Damage")) +
+                         U32(1) + U32(6) + U32(name_hash("Title")) + U32(1) + U32(4) + U32(kListColumn) +
+                         U32(1) + U32(200) + U32(0x10) + U32(5) + U32(1) + U32(name_hash("Model")) + U32(1) +
+                         U32(2) + U32(0x11) + U32(5) + U32(0xFFFFFFFF) + std::string("Sword\0", 6) +
+                         std::string("a\0b\0", 4) + blob + U32(0xE876B7F0) + "\x01\x02";
     weapon.replace(8, 4, U32(uint32_t(weapon.size())));
     weapon += std::string((4 - weapon.size() % 4) % 4, '\0');
     std::string body = unknown + parent + weapon;
@@ -111,14 +112,16 @@ std::string WeaponXml()
 
 const std::string kHead = Crlf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
                                 "<KidsObjDB version=\"2\" platform=\"10\" name_file=\"0x00001234\">"});
-const std::string kUnknownXml = Crlf({"    <Object version=\"0\" name=\"0x00000005\" type=\"0x00000002\" />"});
-const std::string kZedXml =
-    Crlf({"    <Object version=\"1\" name=\"Zed\" parent_object_file=\"0x00000001\" parent_object=\"Weapon\" />"});
+const std::string kUnknownXml =
+    Crlf({"    <Object version=\"0\" name=\"0x00000005\" type=\"0x00000002\" />"});
+const std::string kZedXml = Crlf(
+    {"    <Object version=\"1\" name=\"Zed\" parent_object_file=\"0x00000001\" parent_object=\"Weapon\" />"});
 const std::string kTail = Crlf({"</KidsObjDB>"});
 
-const char kMissingMaster[] = "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
-                              "or directory"
-                              "Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n";
+const char kMissingMaster[] =
+    "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
+    "or directory"
+    "Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n";
 
 TEST(KidsObjDBCommandLine, DecompilesWithNamesAndCompilesBack)
 {
@@ -129,8 +132,9 @@ TEST(KidsObjDBCommandLine, DecompilesWithNamesAndCompilesBack)
     e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, std::string("Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n") +
-                           e2e::kPrompt);
+    EXPECT_EQ(run.out,
+              std::string("Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n") +
+                  e2e::kPrompt);
     EXPECT_EQ(dir.read("db.kidsobjdb.xml"), kHead + kUnknownXml + kZedXml + WeaponXml() + kTail);
     EXPECT_EQ(dir.read("db/Weapon_0x00000010.bin"), std::string(200, '\x07'));
 
@@ -161,8 +165,8 @@ TEST(KidsObjDBCommandLine, SortsByNameWhenDecompilingAndByHashWhenCompiling)
     std::vector<uint32_t> order;
     size_t pos = 28;
     while (pos + 16 <= sorted.size()) {
-        uint32_t size = uint8_t(sorted[pos + 8]) | uint8_t(sorted[pos + 9]) << 8 | uint8_t(sorted[pos + 10]) << 16 |
-                        uint32_t(uint8_t(sorted[pos + 11])) << 24;
+        uint32_t size = uint8_t(sorted[pos + 8]) | uint8_t(sorted[pos + 9]) << 8 |
+                        uint8_t(sorted[pos + 10]) << 16 | uint32_t(uint8_t(sorted[pos + 11])) << 24;
         order.push_back(uint8_t(sorted[pos + 12]) | uint8_t(sorted[pos + 13]) << 8 |
                         uint8_t(sorted[pos + 14]) << 16 | uint32_t(uint8_t(sorted[pos + 15])) << 24);
         pos += (size + 3) & ~3u;
@@ -183,7 +187,7 @@ TEST(KidsObjDBCommandLine, MissingNamesFileWarnsOnTheSameLine)
     EXPECT_EQ(run.out, std::string("3 objects read.\nFile successfully decompiled.\n") + e2e::kPrompt);
     std::string xml = dir.read("db.kidsobjdb.xml");
     EXPECT_EQ(xml.find("Weapon"), std::string::npos);
-    EXPECT_NE(xml.find("name=\"0x0000000" ), std::string::npos);
+    EXPECT_NE(xml.find("name=\"0x0000000"), std::string::npos);
     EXPECT_TRUE(dir.exists("db/" + Hex(kWeapon) + "_0x00000010.bin"));
 
     // A missing input: the names file still comes first.
@@ -191,8 +195,9 @@ TEST(KidsObjDBCommandLine, MissingNamesFileWarnsOnTheSameLine)
     run = e2e::Run(e2e::Converter(), {"none.kidsobjdb"}, dir.path().string());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, std::string("Map loaded with 7 values.\n") + e2e::kPrompt);
-    EXPECT_EQ(run.err, "Cannot open file \"none.kidsobjdb\" for reading.\nError given by the system: No such file or "
-                       "directoryLoad failed.\n");
+    EXPECT_EQ(run.err,
+              "Cannot open file \"none.kidsobjdb\" for reading.\nError given by the system: No such file or "
+              "directoryLoad failed.\n");
     EXPECT_FALSE(dir.exists("none.kidsobjdb.xml"));
 }
 
@@ -202,7 +207,11 @@ TEST(KidsObjDBCommandLine, DamagedDatabaseWritesNothing)
     offset_past_end.replace(8, 4, U32(0x10000));
     std::string huge_count = Database();
     huge_count.replace(16, 4, U32(0xFFFFFFFF));
-    const std::string bad[] = {"", "_DOK", offset_past_end, huge_count, Database().substr(0, 100),
+    const std::string bad[] = {"",
+                               "_DOK",
+                               offset_past_end,
+                               huge_count,
+                               Database().substr(0, 100),
                                "garbage that is no database at all"};
     for (const std::string &bytes : bad) {
         TempDir dir;
@@ -229,9 +238,12 @@ TEST(KidsObjDBCommandLine, XmlFaultsFailWithTheirMessages)
     const std::string object = "<Object version=\"1\" name=\"a\" type=\"b\">\n";
     const XmlFault faults[] = {
         {"no_root", "<?xml version=\"1.0\" ?>\n<Other />\n", "Cannot find\"KidsObjDB\" in xml.\n"},
-        {"root_version", "<KidsObjDB platform=\"1\" name_file=\"a\" />", "Missing attribute \"version\" at line 1.\n"},
-        {"root_platform", "<KidsObjDB version=\"1\" name_file=\"a\" />", "Missing attribute \"platform\" at line 1.\n"},
-        {"root_name_file", "<KidsObjDB version=\"1\" platform=\"1\" />", "Missing attribute \"name_file\" at line 1.\n"},
+        {"root_version", "<KidsObjDB platform=\"1\" name_file=\"a\" />",
+         "Missing attribute \"version\" at line 1.\n"},
+        {"root_platform", "<KidsObjDB version=\"1\" name_file=\"a\" />",
+         "Missing attribute \"platform\" at line 1.\n"},
+        {"root_name_file", "<KidsObjDB version=\"1\" platform=\"1\" />",
+         "Missing attribute \"name_file\" at line 1.\n"},
         {"object_version", root + "<Object name=\"a\" type=\"b\" /></KidsObjDB>",
          "Missing attribute \"version\" in Object at line 2.\n"},
         {"object_name", root + "<Object version=\"1\" type=\"b\" /></KidsObjDB>",
@@ -243,28 +255,43 @@ TEST(KidsObjDBCommandLine, XmlFaultsFailWithTheirMessages)
         {"column_no_type", root + object + "<Column name=\"c\" /></Object></KidsObjDB>",
          "Missing attribute \"type\" (in Column at line 3).\n"},
         {"object_kind", root + "<Object version=\"1\" name=\"a\" />\n</KidsObjDB>",
-         "Error in Object at line 2. Was expecting either attribute \"type\" or attribute \"parent_object_file\"."},
+         "Error in Object at line 2. Was expecting either attribute \"type\" or attribute "
+         "\"parent_object_file\"."},
         {"column_type", root + object + "<Column name=\"c\" type=\"int64\" /></Object></KidsObjDB>",
          "Unrecognized Column type \"int64\" (at line 3).\n"},
-        {"row_range", root + object + "<Column name=\"c\" type=\"int8\">\n<Row value=\"300\" /></Column></Object>"
-                      "</KidsObjDB>",
+        {"row_range",
+         root + object +
+             "<Column name=\"c\" type=\"int8\">\n<Row value=\"300\" /></Column></Object>"
+             "</KidsObjDB>",
          "Failed to read Row at line 4.\n"},
-        {"rows_kind", root + object + "<Column name=\"c\" type=\"int8\">\n<Rows value=\"x\" /></Column></Object>"
-                      "</KidsObjDB>",
+        {"rows_kind",
+         root + object +
+             "<Column name=\"c\" type=\"int8\">\n<Rows value=\"x\" /></Column></Object>"
+             "</KidsObjDB>",
          "Element for multiple rows <Rows>, can only be used on type uint8. (error at line 4).\n"},
-        {"rows_mixed", root + object + "<Column name=\"c\" type=\"uint8\">\n<Row value=\"1\" />\n<Rows value=\"x\" />"
-                       "</Column></Object></KidsObjDB>",
+        {"rows_mixed",
+         root + object +
+             "<Column name=\"c\" type=\"uint8\">\n<Row value=\"1\" />\n<Rows value=\"x\" />"
+             "</Column></Object></KidsObjDB>",
          "<Row> and <Rows> cannot be mixed (error in line 5).\n"},
-        {"rows_empty", root + object + "<Column name=\"c\" type=\"uint8\">\n<Rows /></Column></Object></KidsObjDB>",
-         "Error in <Rows> at line 4. Expected one of the following attributes \"value\", \"multi_str\" or \"binary\" "
+        {"rows_empty",
+         root + object + "<Column name=\"c\" type=\"uint8\">\n<Rows /></Column></Object></KidsObjDB>",
+         "Error in <Rows> at line 4. Expected one of the following attributes \"value\", \"multi_str\" or "
+         "\"binary\" "
          "but none found."},
-        {"rows_escape", root + object + "<Column name=\"c\" type=\"uint8\">\n<Rows binary=\"../x.bin\" /></Column>"
-                        "</Object></KidsObjDB>",
-         "Error in <Rows> at line 4. The attribute \"binary\" must name a file in the blob directory, without a "
+        {"rows_escape",
+         root + object +
+             "<Column name=\"c\" type=\"uint8\">\n<Rows binary=\"../x.bin\" /></Column>"
+             "</Object></KidsObjDB>",
+         "Error in <Rows> at line 4. The attribute \"binary\" must name a file in the blob directory, "
+         "without a "
          "path."},
-        {"rows_missing_blob", root + object + "<Column name=\"c\" type=\"uint8\">\n<Rows binary=\"gone.bin\" />"
-                              "</Column></Object></KidsObjDB>",
-         "Cannot open file \"./x/gone.bin\" for reading.\nError given by the system: No such file or directory"},
+        {"rows_missing_blob",
+         root + object +
+             "<Column name=\"c\" type=\"uint8\">\n<Rows binary=\"gone.bin\" />"
+             "</Column></Object></KidsObjDB>",
+         "Cannot open file \"./x/gone.bin\" for reading.\nError given by the system: No such file or "
+         "directory"},
     };
     for (const XmlFault &fault : faults) {
         SCOPED_TRACE(fault.name);
@@ -273,7 +300,8 @@ TEST(KidsObjDBCommandLine, XmlFaultsFailWithTheirMessages)
         e2e::RunResult run = e2e::Run(e2e::Converter(), {"x.kidsobjdb.xml"}, dir.path().string());
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out, e2e::kPrompt);
-        EXPECT_EQ(run.err, fault.err + "Compilation of file \"x.kidsobjdb.xml\" failed.\nCompilation failed.\n");
+        EXPECT_EQ(run.err,
+                  fault.err + "Compilation of file \"x.kidsobjdb.xml\" failed.\nCompilation failed.\n");
         EXPECT_FALSE(dir.exists("x.kidsobjdb"));
     }
 }
