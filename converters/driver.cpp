@@ -25,8 +25,8 @@ const DispatchRow dispatch_table[] = {
     {".ktid", OutputRule::AppendTxt, ConvertKtidToText},
     {".ktid.txt", OutputRule::DropLast4, ConvertTextToKtid},
     {".oid", OutputRule::AppendTxt, ConvertOidToText},
-    {".kidsobjdb", OutputRule::AppendXml, nullptr},
-    {".kidsobjdb.xml", OutputRule::DropLast4, nullptr},
+    {".kidsobjdb", OutputRule::AppendXml, DecompileKidsObjDB},
+    {".kidsobjdb.xml", OutputRule::DropLast4, CompileKidsObjDB},
 };
 
 void prompt_and_wait()
