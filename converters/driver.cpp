@@ -20,13 +20,13 @@ struct DispatchRow {
 // A row whose conversion is null is not offered: its suffix is refused like
 // any unknown one.
 const DispatchRow dispatch_table[] = {
-    {".mtl", OutputRule::AppendTxt, nullptr},
-    {".mtl.txt", OutputRule::DropLast4, nullptr},
-    {".ktid", OutputRule::AppendTxt, nullptr},
-    {".ktid.txt", OutputRule::DropLast4, nullptr},
-    {".oid", OutputRule::AppendTxt, nullptr},
-    {".kidsobjdb", OutputRule::AppendXml, nullptr},
-    {".kidsobjdb.xml", OutputRule::DropLast4, nullptr},
+    {".mtl", OutputRule::AppendTxt, ConvertMtlToText},
+    {".mtl.txt", OutputRule::DropLast4, ConvertTextToMtl},
+    {".ktid", OutputRule::AppendTxt, ConvertKtidToText},
+    {".ktid.txt", OutputRule::DropLast4, ConvertTextToKtid},
+    {".oid", OutputRule::AppendTxt, ConvertOidToText},
+    {".kidsobjdb", OutputRule::AppendXml, DecompileKidsObjDB},
+    {".kidsobjdb.xml", OutputRule::DropLast4, CompileKidsObjDB},
 };
 
 void prompt_and_wait()
