@@ -5,12 +5,18 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <tinyxml.h>
 
 #include "common/Utils.h"
+#include "converters/KidsObjDBFile.h"
+#include "converters/KtidFile.h"
+#include "converters/MtlFile.h"
+#include "converters/name_hash.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -34,6 +40,189 @@ std::string PrintXml(const TiXmlDocument &document)
     TiXmlPrinter printer;
     document.Accept(&printer);
     return printer.Str();
+}
+
+std::string U32(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; i++)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+KidsODBColumn ByteColumn(uint32_t name, const std::string &bytes)
+{
+    KidsODBColumn column;
+    column.name = name;
+    column.type = KIDSODB_UINT8;
+    for (char c : bytes)
+        column.values8.push_back({static_cast<uint8_t>(c)});
+    return column;
+}
+
+// One object of every column type, one read from a parent entry with the
+// byte column forms (string, string list, blob, plain bytes), and an empty one.
+std::vector<KidsODBObject> SampleObjects()
+{
+    KidsODBObject plain;
+    plain.name = name_hash("Object");
+    plain.type = 0x1234;
+    plain.version = 3;
+    const uint32_t types[] = {KIDSODB_INT8,  KIDSODB_UINT8,   KIDSODB_INT16,   KIDSODB_UINT16, KIDSODB_INT32,
+                              KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2, KIDSODB_VECTOR3, KIDSODB_VECTOR4};
+    for (uint32_t type : types) {
+        KidsODBColumn column;
+        column.name = name_hash("Column") + type;
+        column.type = type;
+        for (uint32_t row = 0; row < 2; row++) {
+            const float v = static_cast<float>(row) - 1.5f;
+            switch (type) {
+            case KIDSODB_INT8:
+            case KIDSODB_UINT8:
+                column.values8.push_back({static_cast<uint8_t>(0xFE + row)});
+                break;
+            case KIDSODB_INT16:
+            case KIDSODB_UINT16:
+                column.values16.push_back({static_cast<uint16_t>(0xFFFE + row)});
+                break;
+            case KIDSODB_VECTOR2:
+                column.values64.push_back({{v, 2.0f}});
+                break;
+            case KIDSODB_VECTOR3:
+                column.values96.push_back({{v, 2.0f, -0.0f}});
+                break;
+            case KIDSODB_VECTOR4:
+                column.values128.push_back({{v, 2.0f, 1e10f, 0.25f}});
+                break;
+            default:
+                column.values32.push_back({0x3FC00000u + row});
+            }
+        }
+        plain.columns.push_back(column);
+    }
+    plain.columns.push_back(ByteColumn(name_hash("Name"), std::string("hello\0", 6)));
+
+    KidsODBObject child;
+    child.name = name_hash("Position");
+    child.has_parent = true;
+    child.parent_object_file = 0xABCDEF01;
+    child.parent_object = name_hash("Object");
+    child.version = 1234;
+    child.columns.push_back(ByteColumn(0x4D269345, std::string("a\0bc\0\0d\0", 8)));
+    child.columns.push_back(ByteColumn(0x39A84A47, std::string("xy\0", 3)));
+    std::string blob;
+    for (int i = 0; i < 200; i++)
+        blob.push_back(static_cast<char>(i * 7));
+    child.columns.push_back(ByteColumn(name_hash("Data"), blob));
+
+    KidsODBObject empty;
+    empty.name = 0xFFFFFFFF;
+    empty.type = 0;
+    return {plain, child, empty};
+}
+
+std::string Saved(KidsObjDBFile &file)
+{
+    size_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes(file.Save(&size));
+    return bytes ? std::string(reinterpret_cast<const char *>(bytes.get()), size) : std::string();
+}
+
+void seed_objdb()
+{
+    const std::vector<KidsODBObject> objects = SampleObjects();
+    std::vector<std::pair<std::string, KidsObjDBFile>> files;
+    KidsObjDBFile all;
+    all.objects = objects;
+    all.name_file = name_hash("master");
+    all.version = 100;
+    files.emplace_back("all", all);
+    files.emplace_back("none", KidsObjDBFile());
+    for (size_t i = 0; i < objects.size(); i++) {
+        KidsObjDBFile one;
+        one.objects = {objects[i]};
+        files.emplace_back("object" + std::to_string(i), one);
+    }
+
+    const std::filesystem::path scratch = fuzz::ScratchDir();
+    for (auto &[name, file] : files) {
+        Seed("objdb_load", name + ".kidsobjdb", Saved(file));
+
+        // The XML form, with its one blob file (if any) renamed "blob.bin"
+        // and appended after a NUL, as the compile harness reads it.
+        std::filesystem::remove_all(scratch / "seed");
+        const std::filesystem::path xml = scratch / "seed.kidsobjdb.xml";
+        if (!file.DecompileToFile(xml.string(), true, false))
+            continue;
+        std::string text = fuzz::ReadFile(xml);
+        std::smatch match;
+        std::string blob;
+        if (std::regex_search(text, match, std::regex("binary=\"([^\"]+)\""))) {
+            blob = fuzz::ReadFile(scratch / "seed" / match[1].str());
+            text = match.prefix().str() + "binary=\"blob.bin\"" + match.suffix().str();
+            text += '\0';
+            text += blob;
+        }
+        Seed("objdb_compile", name + ".kidsobjdb.xml", text);
+    }
+}
+
+void seed_oid()
+{
+    Seed("oid", "empty.oid", U32(7));
+    Seed("oid", "entries.oid",
+         U32(1) + U32(10) + U32(0xf4596a3a) + U32(0) + U32(11) + U32(name_hash("Unknown")) + U32(5));
+    Seed("oid", "short.oid", "ab");
+}
+
+void seed_names()
+{
+    Seed("names_bin", "two.bin", U32(2) + U32(0x1f) + std::string("Bone01\0", 7) + U32(name_hash("Name")) +
+                                     std::string("Name\0", 5));
+    Seed("names_bin", "cut.bin", U32(5) + U32(0x1f) + "Bone");
+    Seed("names_bin", "empty_name.bin", U32(1) + U32(0) + std::string(1, '\0'));
+    Seed("names_text", "names.txt",
+         "0x1f,Bone01\n# a comment\n; another\n0xABCDEF01 , Name With Spaces\r\n0x00000002\n0x3.5,x\n0X4,y");
+    Seed("names_text", "bad_hash.txt", "0x1f,a\nzz,b\n");
+}
+
+// The binary form of a table, and its text form as written under text_name.
+template <typename Table>
+void SeedTable(const std::string &kind, const std::string &name, Table &table, const std::string &text_name)
+{
+    size_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes(table.Save(&size));
+    Seed(kind + "_load", name + "." + kind, bytes ? std::string(reinterpret_cast<const char *>(bytes.get()), size)
+                                                  : std::string());
+    const std::filesystem::path text = fuzz::ScratchDir() / text_name;
+    bool all_resolved = false;
+    if (table.SaveToTextFile(text.string(), &all_resolved, false))
+        Seed(kind + "_text", name + "." + kind + ".txt", fuzz::ReadFile(text));
+}
+
+void seed_tables()
+{
+    MtlFile materials;
+    for (const char *name : {"c0101_body", "Body", "face_01", "pl0a01_skin"})
+        materials.material_hashes.push_back(name_hash(name));
+    materials.material_hashes.push_back(0xDEADBEEF);
+    materials.matpal_ids = {{0, 1}, {}, {7}, {2, 3, 4}, {0xFFFFFFFF}};
+    materials.cloth_pairs = {{1, 2}, {3, 4}};
+    materials.ponytail_pairs = {{5, 6}};
+    SeedTable("mtl", "table", materials, "c0101.mtl.txt");
+    MtlFile no_materials;
+    SeedTable("mtl", "empty", no_materials, "c0101.mtl.txt");
+    Seed("mtl_text", "by_hand.mtl.txt", "; materials\r\nBody, 1, 2\r\nHASH_0x1f\r\nNULL,3\r\n#\r\n1,2,0\r\n3,4,1\r\n");
+    Seed("mtl_text", "bad_cloth.mtl.txt", "Body\n#\n1,2\n");
+
+    KtidFile textures;
+    for (uint32_t i = 0; i < 4; i++)
+        textures.texture_entries.push_back({i, name_hash("MPR_Muscle_Character_c0101_" + std::to_string(i))});
+    textures.texture_entries.push_back({0xFFFFFFFF, 0x12345678});
+    SeedTable("ktid", "table", textures, "MPR_Muscle_Character_c0101_00.ktid.txt");
+    SeedTable("ktid", "plain", textures, "c0101.ktid.txt");
+    Seed("ktid_text", "by_hand.ktid.txt", "\xEF\xBB\xBF;\r\n0,tex_a\r\n1, HASH_0x1f\r\n0x2,NULL\r\n");
+    Seed("ktid_text", "bad_line.ktid.txt", "0,a,b\n");
 }
 
 void seed_common()
@@ -119,6 +308,10 @@ int main(int argc, char **argv)
     }
     g_out_dir = argv[1];
     seed_common();
+    seed_objdb();
+    seed_oid();
+    seed_names();
+    seed_tables();
     std::printf("%d seed files written\n", g_written);
     return 0;
 }

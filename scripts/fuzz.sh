@@ -6,6 +6,8 @@
 #
 #   -t SECONDS   time per harness (default 20: the short run of CI)
 #   -j PARALLEL  harnesses fuzzed at once (default 4, at most the cores)
+#   -k           keep going after a fault (libFuzzer's fork mode), collecting
+#                every faulty input instead of stopping at the first
 #   --seeds      rewrite fuzz/corpus/ with the seed generator first
 #   HARNESS      names such as "base64" (default: every fuzz/*_fuzzer.cpp)
 #
@@ -23,11 +25,13 @@ cd "$root"
 seconds=20
 parallel=4
 seeds=0
+keep_going=0
 harnesses=()
 while [ $# -gt 0 ]; do
     case "$1" in
     -t) seconds=$2; shift 2 ;;
     -j) parallel=$2; shift 2 ;;
+    -k) keep_going=1; shift ;;
     --seeds) seeds=1; shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) harnesses+=("$1"); shift ;;
@@ -74,6 +78,11 @@ if [ ${#harnesses[@]} -eq 0 ]; then
     done
 fi
 
+# Harnesses that go through files work in a scratch folder under TMPDIR:
+# keep it in memory where the system offers that.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -81,15 +90,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_one() {
     local name=$1
     local work="$build/corpus/$name" artifacts="$build/artifacts/$name/" log="$build/logs/$name.log"
+    rm -rf "$artifacts"
     mkdir -p "$work" "$artifacts" "$build/logs"
     local inputs=("$work" "$root/fuzz/corpus/$name")
     [ -d "$root/fuzz/regressions/$name" ] && inputs+=("$root/fuzz/regressions/$name")
     local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256
                    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts")
     [ -f "$root/fuzz/dict/$name.dict" ] && options+=(-dict="$root/fuzz/dict/$name.dict")
-    if "$build/${name}_fuzzer" "${options[@]}" "${inputs[@]}" >"$log" 2>&1; then
-        echo "$name: $(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
-             "$(grep -o 'cov: [0-9]*' "$log" | tail -1), no fault"
+    [ "$keep_going" -eq 1 ] && options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    local status=0
+    "$build/${name}_fuzzer" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=1
+    local faults
+    faults=$(find "$artifacts" -type f | wc -l)
+    if [ "$status" -eq 0 ] && [ "$faults" -eq 0 ]; then
+        echo "$name: $(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#') runs," \
+             "$(grep -oE 'cov: [0-9]+' "$log" | tail -1), no fault"
         return 0
     fi
     echo "$name: FAULT (log $log, inputs in $artifacts)"
