@@ -29,6 +29,7 @@ public:
     bool load_buffer_null = true;
     std::string loaded;
     std::string compiled_root;
+    std::string compiled_value; // the root's attribute "v" and its text, "|" between
 
     bool Load(const uint8_t *buffer, size_t size) override
     {
@@ -43,6 +44,11 @@ public:
         compiles++;
         TiXmlElement *root = document->RootElement();
         compiled_root = root ? root->Value() : "";
+        if (root) {
+            const char *value = root->Attribute("v");
+            const char *text = root->GetText();
+            compiled_value = std::string(value ? value : "") + "|" + (text ? text : "");
+        }
         return compile_result;
     }
 
@@ -185,6 +191,42 @@ TEST(BaseFileCompile, ParsesAndHandsDocumentToCompile)
     EXPECT_FALSE(probe.CompileFromFile(dir.file("in.xml"), true));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Compilation of file \"" + dir.file("in.xml") + "\" failed.\n");
+}
+
+// TinyXML reads the text as it reads a file itself: CR LF and a lone CR are
+// one line end, and nothing after a NUL counts. A document cut inside a UTF-8
+// character is refused without TinyXML stepping past the end of the text.
+TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
+{
+    TempDir dir;
+    dir.write("lines.xml", "<r v=\"a\r\nb\rc\">x\r\ny\ry</r>\r\n");
+    dir.write("nul.xml", std::string("<r v=\"1\">t</r>\0<broken", 22));
+    dir.write("bad_crlf.xml", "<a>\r\n<b x='1'>\r\n<c y=\"2\" z></b></a>");
+    dir.write("cut.xml", "<r v=\"\xE9");
+    dir.write("cut_text.xml", "<r>\xF0\x9F");
+
+    ProbeFile probe;
+    EXPECT_TRUE(probe.CompileFromFile(dir.file("lines.xml"), true));
+    // TinyXML folds the white space of text, not of attribute values.
+    EXPECT_EQ(probe.compiled_value, "a\nb\nc|x y y");
+    EXPECT_TRUE(probe.CompileFromFile(dir.file("nul.xml"), true));
+    EXPECT_EQ(probe.compiled_value, "1|t");
+
+    struct Case {
+        std::string name, message;
+    } cases[] = {
+        {"bad_crlf.xml", "Error reading Attributes.. Row=3, col=11"},
+        {"cut.xml", "Error parsing Element.. Row=1, col=4"},
+        {"cut_text.xml", "Error reading Element value.. Row=0, col=0"},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(probe.CompileFromFile(dir.file(c.name), true)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error parsing file \"" + dir.file(c.name) +
+                                                              "\". This is what tinyxml has to say: " +
+                                                              c.message + ".\n");
+    }
+    EXPECT_EQ(probe.compiles, 2);
 }
 
 TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
