@@ -24,6 +24,7 @@ namespace {
 std::filesystem::path g_out_dir;
 int g_written = 0;
 
+// Writes bytes as OUT_DIR/harness/name, with name made safe as a file name.
 void Seed(const std::string &harness, const std::string &name, const std::string &bytes)
 {
     const std::filesystem::path dir = g_out_dir / harness;
@@ -35,6 +36,7 @@ void Seed(const std::string &harness, const std::string &name, const std::string
     g_written++;
 }
 
+// The document as TinyXML prints it.
 std::string PrintXml(const TiXmlDocument &document)
 {
     TiXmlPrinter printer;
@@ -42,6 +44,7 @@ std::string PrintXml(const TiXmlDocument &document)
     return printer.Str();
 }
 
+// Four little-endian bytes.
 std::string U32(uint32_t value)
 {
     std::string bytes(4, '\0');
@@ -50,6 +53,7 @@ std::string U32(uint32_t value)
     return bytes;
 }
 
+// A uint8 column holding bytes.
 KidsODBColumn ByteColumn(uint32_t name, const std::string &bytes)
 {
     KidsODBColumn column;
@@ -121,6 +125,7 @@ std::vector<KidsODBObject> SampleObjects()
     return {plain, child, empty};
 }
 
+// The binary form Save gives, or "" for none.
 std::string Saved(KidsObjDBFile &file)
 {
     size_t size = 0;

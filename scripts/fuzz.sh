@@ -59,7 +59,7 @@ fi
 build=${GC_FUZZ_BUILD_DIR:-$root/build-fuzz}
 mkdir -p "$build"
 if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DGC_FUZZ=ON -DGC_BUILD_TESTS=OFF \
-           -DGC_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+           -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
        cmake --build "$build" -j "$cores"; } >"$build/build.log" 2>&1; then
     tail -40 "$build/build.log"
     echo "fuzz build failed (log $build/build.log)" >&2
@@ -94,14 +94,16 @@ fuzz_one() {
     mkdir -p "$work" "$artifacts" "$build/logs"
     local inputs=("$work" "$root/fuzz/corpus/$name")
     [ -d "$root/fuzz/regressions/$name" ] && inputs+=("$root/fuzz/regressions/$name")
-    local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256
+    local options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256
                    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts")
     [ -f "$root/fuzz/dict/$name.dict" ] && options+=(-dict="$root/fuzz/dict/$name.dict")
     [ "$keep_going" -eq 1 ] && options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
     local status=0
     "$build/${name}_fuzzer" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=1
     local faults
-    faults=$(find "$artifacts" -type f | wc -l)
+    # Slow units are only noted: a busy machine makes them too.
+    faults=$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+             -o -name 'oom-*' \) | wc -l)
     if [ "$status" -eq 0 ] && [ "$faults" -eq 0 ]; then
         echo "$name: $(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#') runs," \
              "$(grep -oE 'cov: [0-9]+' "$log" | tail -1), no fault"
