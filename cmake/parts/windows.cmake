@@ -1,0 +1,51 @@
+# Windows cross build (cmake/toolchains/mingw-w64-x86_64.cmake): TinyXML is
+# compiled from Debian's patched source, unpacked by scripts/windows-deps.sh,
+# and GoogleTest from the system's sources. The native build is untouched.
+if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+  return()
+endif()
+
+set(GC_TINYXML_SOURCE_DIR "${CMAKE_SOURCE_DIR}/build-windows-src/tinyxml" CACHE PATH
+    "Debian's TinyXML source with its patches applied (scripts/windows-deps.sh)")
+if(NOT EXISTS "${GC_TINYXML_SOURCE_DIR}/tinyxml.cpp")
+  message(FATAL_ERROR "No TinyXML source in ${GC_TINYXML_SOURCE_DIR}: run scripts/windows-deps.sh")
+endif()
+
+add_library(gc_tinyxml STATIC
+    ${GC_TINYXML_SOURCE_DIR}/tinystr.cpp
+    ${GC_TINYXML_SOURCE_DIR}/tinyxml.cpp
+    ${GC_TINYXML_SOURCE_DIR}/tinyxmlerror.cpp
+    ${GC_TINYXML_SOURCE_DIR}/tinyxmlparser.cpp)
+# As Debian builds it: with the std::string interface.
+target_compile_definitions(gc_tinyxml PUBLIC TIXML_USE_STL)
+target_include_directories(gc_tinyxml SYSTEM PUBLIC ${GC_TINYXML_SOURCE_DIR})
+# The stand-in tinyxml.pc gives an empty target; fill it with the library.
+set_property(TARGET PkgConfig::TINYXML APPEND PROPERTY INTERFACE_LINK_LIBRARIES gc_tinyxml)
+
+if(GC_BUILD_TESTS)
+  set(GC_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${GC_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # find_package(GTest) then takes the targets just defined.
+  file(WRITE ${CMAKE_BINARY_DIR}/gtest-from-source/GTestConfig.cmake
+       "# GoogleTest is built from source in this tree (cmake/parts/windows.cmake).\n")
+  set(GTest_DIR ${CMAKE_BINARY_DIR}/gtest-from-source CACHE PATH "" FORCE)
+  # The test programs are listed when ctest runs, under wine, not while building.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
+# GCC checks format(printf) attributes against the old msvcrt conversions
+# on this target and so rejects "%zd" and "%llu", which the C99 formatter
+# selected in the toolchain prints fine. The native build checks every
+# format; here the check is turned off, after each target's -Wall.
+function(gc_windows_relax_format_checks)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_property(type TARGET ${target} PROPERTY TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      target_compile_options(${target} PRIVATE -Wno-format)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL gc_windows_relax_format_checks)

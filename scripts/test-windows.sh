@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and the unit tests with mingw-w64 (build-windows/),
+# checks that the programs import only DLLs that come with Windows, and runs
+# the whole suite against them under wine:
+#   - the unit tests, cross-built, under wine;
+#   - the end-to-end tests, built for Linux (build/), starting the Windows
+#     programs under wine.
+# One wineserver is kept alive for the whole run so each start is quick.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/windows-deps.sh </dev/null
+
+# The end-to-end tests come from the native build.
+cmake -S . -B build -G Ninja -DGC_WERROR=ON >/dev/null
+cmake --build build -j "$(nproc)" --target gc_e2e_tests
+
+win_build=build-windows
+cmake --preset windows >/dev/null
+cmake --build "$win_build" -j "$(nproc)" --target gamedata_converter gamedata_converter_fast gc_unit_tests
+
+programs=("$win_build/gamedata_converter.exe" "$win_build/gamedata_converter_fast.exe")
+
+# Every DLL a program imports must be part of Windows itself.
+system_dlls='^(kernel32|user32|advapi32|shell32|version|ole32|oleaut32|shlwapi|gdi32|ntdll|crypt32|bcrypt|msvcrt|ucrtbase|api-ms-win-.*)\.dll$'
+import_failures=0
+for exe in "${programs[@]}" "$win_build/gc_unit_tests.exe"; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p')
+    echo "$(basename "$exe") imports: $(echo $dlls)"
+    while read -r dll; do
+        [ -z "$dll" ] && continue
+        if ! echo "$dll" | tr '[:upper:]' '[:lower:]' | grep -Eq "$system_dlls"; then
+            echo "error: $(basename "$exe") imports $dll, which Windows does not ship" >&2
+            import_failures=$((import_failures + 1))
+        fi
+    done <<<"$dlls"
+done
+if [ "$import_failures" -ne 0 ]; then
+    exit 1
+fi
+
+# wine: a prefix of our own inside the build folder, quiet, without the
+# Mono and Gecko installers.
+export WINEPREFIX="$root/$win_build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+    export WINELOADER=$wine
+else
+    wine=$(command -v wine64 || command -v wine)
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the wine prefix $WINEPREFIX"
+    "$wine" wineboot -i >/dev/null 2>&1 </dev/null || true
+fi
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+# A Unix path as the Windows programs see it (wine maps / to drive Z:).
+windows_path() {
+    local path
+    path=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    echo "Z:${path//\//\\}"
+}
+
+status=0
+log=$(mktemp -d)
+echo "Unit tests under wine"
+"$wine" "$win_build/gc_unit_tests.exe" --gtest_brief=1 </dev/null | tee "$log/unit" || status=1
+
+echo "End-to-end tests of the Windows programs under wine"
+GC_TEST_RUNNER="$wine" \
+GC_TEST_CONVERTER="$(windows_path "${programs[0]}")" \
+GC_TEST_CONVERTER_FAST="$(windows_path "${programs[1]}")" \
+GC_TEST_CONSOLE_CRLF=1 \
+    build/gc_e2e_tests --gtest_brief=1 </dev/null | tee "$log/e2e" || status=1
+
+# One closing line for both runs.
+count() { sed -n "s/^\[  $1  \] \([0-9][0-9]*\) test.*/\1/p" "$log/unit" "$log/e2e" | awk '{s+=$1} END {print s+0}'; }
+passed=$(count PASSED)
+failed=$(count FAILED)
+rm -rf "$log"
+if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+    failed=1 # a test program that crashed before its summary
+fi
+echo "windows: $passed passed, $failed failed"
+exit "$status"
