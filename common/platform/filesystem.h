@@ -1,6 +1,102 @@
 #ifndef COMMON_PLATFORM_FILESYSTEM_H
 #define COMMON_PLATFORM_FILESYSTEM_H
 
-// Platform: directory listing, recursive delete, file status and 16-bit paths.
+// Platform: file status, directory creation and removal, 64-bit file
+// positions, 16-bit paths, directory listing and the recursive delete.
+//
+// Paths are 8-bit strings handed to the system as they are. Functions that
+// fail leave the system's error number in errno (as the C runtime does), so
+// callers can print strerror(errno) right after the call.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// What the 64-bit file status says about a path. Times are seconds since
+// 1970-01-01 UTC. Where the system keeps no creation time, created is the
+// time of the last status change.
+struct FileStatus {
+    uint64_t size = 0;
+    int64_t modified = 0;
+    int64_t created = 0;
+    int64_t accessed = 0;
+    bool is_regular = false;
+    bool is_dir = false;
+};
+
+// The 64-bit file status of path (links followed). False, with errno set,
+// when the path cannot be examined.
+bool Stat64(const std::string &path, FileStatus *status);
+
+// Creates one directory. Returns 0, or -1 with errno set (EEXIST when
+// something exists under that name already).
+int Mkdir(const std::string &path);
+
+// Removes a file or a link, never a directory. Returns 0, or -1 with errno
+// set (ENOENT when nothing exists under that name).
+int RemoveFile(const std::string &path);
+
+// Removes an empty directory. Returns 0, or -1 with errno set.
+int RemoveEmptyDir(const std::string &path);
+
+// Opens an existing regular file for reading with the C runtime mode given.
+// Something that is not a regular file (a directory, a pipe, a device) is
+// refused without blocking: NULL with errno EISDIR for a directory, EINVAL
+// for the other kinds.
+FILE *OpenRegularFile(const std::string &path, const char *mode);
+
+// 64-bit positioning of a C runtime file. Seek64 returns 0 or -1; Tell64
+// returns the position or -1.
+int Seek64(FILE *file, int64_t offset, int whence);
+int64_t Tell64(FILE *file);
+
+// 16-bit paths. The units are UTF-16: surrogate pairs are kept whole when
+// the path goes to a system that takes 8-bit paths.
+//
+// The UTF-8 form of a 16-bit path, up to its first 0 unit. A pair of
+// surrogates gives the four bytes of its character; a lone surrogate gives
+// its own three-byte form, so that distinct paths stay distinct.
+std::string WidePathToUtf8(const std::u16string &path);
+
+// As Mkdir, for a 16-bit path.
+int WideMkdir(const std::u16string &path);
+
+// fopen for a 16-bit path and a 16-bit mode. NULL with errno set on failure.
+FILE *WideFopen(const std::u16string &path, const std::u16string &mode);
+
+// One entry of a directory listing.
+struct DirEntry {
+    std::string name;
+    bool is_dir = false;  // a directory, or a link to one
+    bool is_link = false; // a symbolic link (never to be descended into)
+};
+
+// Lists the directory named by a search pattern of the form "<dir>\*" (or
+// "*" alone for the current directory), as the Windows FindFirstFileExA
+// search takes it: "\" and "/" both separate components. The entries, "."
+// and ".." left out, come sorted by name byte for byte, so that every walk
+// is in the same order. Returns 0, or the system's error number when the
+// directory cannot be listed (entries is then empty).
+int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries);
+
+// Flags of the recursive delete, with the values the Windows shell gives
+// them. Without a shell to honour them they are accepted and do nothing
+// here: there is no user interface to show or hide, no confirmation to ask,
+// and no recycle bin, so an undoable delete is a plain delete.
+const unsigned kRemoveNoUi = 0x0614;           // no progress, prompts or error dialogs
+const unsigned kRemoveAllowUndo = 0x0040;      // to the recycle bin
+const unsigned kRemoveNoConfirmation = 0x0010; // no "are you sure"
+
+// Deletes the directory path with everything in it. Symbolic links inside
+// are removed as links; the delete never follows one out of the tree, and a
+// path that is itself a link is refused. The paths "", "/" and "." (and any
+// path naming the root or the current directory) are refused. True when the
+// whole tree is gone; on a failure part of it may be left.
+bool RemoveTree(const std::string &path, unsigned flags);
+
+} // namespace Platform
 
 #endif // COMMON_PLATFORM_FILESYSTEM_H

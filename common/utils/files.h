@@ -2,5 +2,154 @@
 #define COMMON_UTILS_FILES_H
 
 // Utils: whole files, paths and directories.
+//
+// Paths are 8-bit strings; "/" and "\" both separate components on input,
+// and the helpers that build paths join with "/". A component holding ":"
+// (a drive) or "%" (an unexpanded environment reference) is never created
+// as a directory. Files are opened and closed within one call.
+//
+// Whole-file buffers come from new[] and are released by the caller with
+// delete[]; the buffer of an empty file is a valid array of length 0.
+//
+// show_error prints the reason of a failure on standard error; build_path
+// creates the missing directories of a path before writing it. Only the
+// reads, the writes and VisitDirectory ever print.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Utils {
+
+// --- Status ----------------------------------------------------------------
+
+// True when path names an existing regular file.
+bool FileExists(const std::string &path);
+
+// True when path names an existing directory; one trailing separator is
+// accepted.
+bool DirExists(const std::string &path);
+
+// Size of the file in bytes; all ones when it cannot be examined.
+uint64_t GetFileSize(const std::string &path);
+
+// Modification, creation and access times in seconds since 1970 (UTC);
+// any pointer may be NULL. False when the file cannot be examined.
+bool GetFileDate(const std::string &path, int64_t *modified, int64_t *created, int64_t *accessed);
+
+// --- Whole-file reads ------------------------------------------------------
+
+// The whole file in a new[] buffer, its size stored in *size; NULL (and
+// *size untouched) when the file cannot be opened, is not a regular file,
+// or cannot be read whole. The open-failure message has no final newline.
+uint8_t *ReadFile(const std::string &path, uint64_t *size, bool show_error = true);
+
+// size bytes read from offset in a new[] buffer; NULL when the file cannot
+// be opened or the region passes its end.
+uint8_t *ReadFileFrom(const std::string &path, uint64_t offset, uint64_t size, bool show_error = true);
+
+// Replaces text with the file's bytes up to its first NUL, as stored (CR LF
+// and a byte-order mark stay). False, text untouched, when it cannot be read.
+bool ReadTextFile(const std::string &path, std::string &text, bool show_error = true);
+
+// --- Directories -----------------------------------------------------------
+
+// True when the directory was created or exists already.
+bool Mkdir(const std::string &path);
+
+// True when the file was removed or did not exist. Never removes a directory.
+bool RemoveFile(const std::string &path);
+
+// True when the empty directory was removed or did not exist.
+bool RemoveEmptyDir(const std::string &path);
+
+// Deletes a directory with everything in it; true when path is not an
+// existing directory or when the whole tree is gone. Symbolic links are
+// removed, never followed; "", "/" and "." are refused. show_ui, allow_undo
+// and confirm are the Windows shell's options and have no effect elsewhere
+// (there an undoable delete is a plain one).
+bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_undo = false, bool confirm = false);
+
+// rename(); false when it fails.
+bool RenameFile(const std::string &old_path, const std::string &new_path);
+
+// Creates the directories of path, outermost first, passing over those that
+// exist, a leading separator and components holding "%" or ":"; with
+// last_is_dir the whole path is made a directory as well. False when a
+// directory cannot be created.
+bool CreatePath(const std::string &path, bool last_is_dir = false);
+bool CreatePath(const std::u16string &path, bool last_is_dir = false);
+
+// CreatePath(path, false), then fopen(path, mode); NULL when either fails.
+FILE *fopen_create_path(const std::string &path, const char *mode);
+FILE *fopen_create_path(const std::u16string &path, const char *mode);
+
+// --- Whole-file writes -----------------------------------------------------
+
+// Writes size bytes of data as the whole file. Returns the count written
+// (a failed flush or close counts as a short write and gives 0), or all ones
+// when the file cannot be opened, which is reported with show_error.
+uint64_t WriteFileST(const std::string &path, const uint8_t *data, uint64_t size, bool show_error = true,
+                     bool build_path = false);
+uint64_t WriteFileST(const std::u16string &path, const uint8_t *data, uint64_t size, bool show_error = true,
+                     bool build_path = false);
+
+// True when every byte was written; a short write is reported with
+// show_error. A failed write may leave a partial file behind.
+bool WriteFileBool(const std::string &path, const uint8_t *data, uint64_t size, bool show_error = true,
+                   bool build_path = false);
+bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t size, bool show_error = true,
+                   bool build_path = false);
+
+// Copies size bytes from the current position of from to the current
+// position of to, through one buffer of at most 16 MiB. False on a short
+// read or write.
+bool DoCopyFile(FILE *from, FILE *to, uint64_t size);
+
+// Copies the whole file; false when either file cannot be opened or the
+// copy (target closed included) fails. Prints nothing.
+bool DoCopyFile(const std::string &from, const std::string &to, bool build_path = false);
+
+// --- Paths -----------------------------------------------------------------
+
+// The part after the last "/" or "\"; the whole path when it has neither.
+std::string GetFileNameString(const std::string &path);
+
+// The part before the last "/" or "\"; the whole path when it has neither.
+std::string GetDirNameString(const std::string &path);
+
+// "\" turned into "/" and every run of separators collapsed to one.
+std::string NormalizePath(const std::string &path);
+
+// dir and name joined with "/" and normalised; name alone for an empty dir.
+std::string MakePathString(const std::string &dir, const std::string &name);
+
+// Copy with every "/" turned into "\".
+std::string WindowsPath(const std::string &path);
+
+// --- Directory walks -------------------------------------------------------
+
+// Called for each entry reported; false stops the walk.
+typedef bool (*VisitDirectoryCallback)(const std::string &path, bool is_dir, void *user_data);
+
+// Walks path depth first in name order, a directory reported before its
+// contents; links to directories are reported but never descended into. An
+// empty path walks the current directory with bare names as entry paths.
+// Returns true when the walk ran to its end, false when a visitor stopped
+// it, and default_result when a directory on the way cannot be listed
+// (reported with show_error).
+bool VisitDirectory(const std::string &path, bool visit_files, bool visit_dirs, bool recursive,
+                    VisitDirectoryCallback visitor, void *user_data, bool show_error = false,
+                    bool default_result = false);
+
+// Number of files in path (and below it with recursive); 0 when it cannot be
+// listed.
+uint64_t CountFiles(const std::string &path, bool recursive = false);
+
+// True when path holds no entry (with recursive: no file anywhere below it);
+// false when it cannot be listed.
+bool IsDirectoryEmpty(const std::string &path, bool recursive = false);
+
+} // namespace Utils
 
 #endif // COMMON_UTILS_FILES_H

@@ -1,0 +1,115 @@
+// POSIX stand-ins for the C runtime's _stat64, _mkdir, _wmkdir, _wfopen,
+// fseeko64 and ftello64, and the removal of files and empty directories.
+#include "common/platform/filesystem.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(sizeof(off_t) == 8, "files above 2 GiB need a 64-bit off_t");
+
+namespace Platform {
+
+namespace {
+
+int64_t creation_time(const std::string &path, const struct stat &st)
+{
+#if defined(__linux__) && defined(STATX_BTIME)
+    struct statx sx;
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        return sx.stx_btime.tv_sec;
+#else
+    (void)path;
+#endif
+    return st.st_ctime;
+}
+
+} // namespace
+
+bool Stat64(const std::string &path, FileStatus *status)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    status->size = static_cast<uint64_t>(st.st_size);
+    status->modified = st.st_mtime;
+    status->accessed = st.st_atime;
+    status->created = creation_time(path, st);
+    status->is_regular = S_ISREG(st.st_mode);
+    status->is_dir = S_ISDIR(st.st_mode);
+    return true;
+}
+
+int Mkdir(const std::string &path)
+{
+    return mkdir(path.c_str(), 0777);
+}
+
+int RemoveFile(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    return unlink(path.c_str());
+}
+
+int RemoveEmptyDir(const std::string &path)
+{
+    return rmdir(path.c_str());
+}
+
+FILE *OpenRegularFile(const std::string &path, const char *mode)
+{
+    // O_NONBLOCK keeps a FIFO without a writer from hanging the open; it is
+    // cleared again before the file is used.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, mode);
+    if (!file) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+int Seek64(FILE *file, int64_t offset, int whence)
+{
+    return fseeko(file, static_cast<off_t>(offset), whence);
+}
+
+int64_t Tell64(FILE *file)
+{
+    return static_cast<int64_t>(ftello(file));
+}
+
+int WideMkdir(const std::u16string &path)
+{
+    return Mkdir(WidePathToUtf8(path));
+}
+
+FILE *WideFopen(const std::u16string &path, const std::u16string &mode)
+{
+    return std::fopen(WidePathToUtf8(path).c_str(), WidePathToUtf8(mode).c_str());
+}
+
+} // namespace Platform

@@ -1,0 +1,177 @@
+#include "common/utils/files.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace {
+
+using Visits = std::vector<std::pair<std::string, bool>>;
+
+struct Recorder {
+    Visits visits;
+    size_t stop_after = SIZE_MAX;
+};
+
+bool record(const std::string &path, bool is_dir, void *user_data)
+{
+    Recorder *recorder = static_cast<Recorder *>(user_data);
+    recorder->visits.emplace_back(path, is_dir);
+    return recorder->visits.size() < recorder->stop_after;
+}
+
+// root/b.txt, root/a/x.txt, root/a/deep/y.txt, root/c (empty), and
+// root/link, a link to a folder outside the tree holding one file.
+struct Tree {
+    TempDir dir;
+    TempDir outside;
+    std::string root;
+    Tree()
+    {
+        dir.write("root/b.txt", "b");
+        dir.write("root/a/x.txt", "x");
+        dir.write("root/a/deep/y.txt", "y");
+        fs::create_directory(dir.path() / "root/c");
+        outside.write("secret.txt", "s");
+        fs::create_directory_symlink(outside.path(), dir.path() / "root/link");
+        root = dir.file("root");
+    }
+};
+
+TEST(VisitDirectory, DepthFirstInNameOrderWithoutFollowingLinks)
+{
+    Tree tree;
+    const std::string &r = tree.root;
+    struct Case {
+        bool files, dirs, recursive;
+        Visits expected;
+    } cases[] = {
+        {true, true, true,
+         {{r + "/a", true},
+          {r + "/a/deep", true},
+          {r + "/a/deep/y.txt", false},
+          {r + "/a/x.txt", false},
+          {r + "/b.txt", false},
+          {r + "/c", true},
+          {r + "/link", true}}},
+        {true, false, false, {{r + "/b.txt", false}}},
+        {false, true, true, {{r + "/a", true}, {r + "/a/deep", true}, {r + "/c", true}, {r + "/link", true}}},
+        {true, false, true, {{r + "/a/deep/y.txt", false}, {r + "/a/x.txt", false}, {r + "/b.txt", false}}},
+    };
+    for (const Case &c : cases) {
+        Recorder recorder;
+        EXPECT_TRUE(Utils::VisitDirectory(r, c.files, c.dirs, c.recursive, record, &recorder, true, false));
+        EXPECT_EQ(recorder.visits, c.expected) << c.files << c.dirs << c.recursive;
+    }
+
+    // A trailing separator or backslashes give the same entry paths.
+    Recorder recorder;
+    EXPECT_TRUE(Utils::VisitDirectory(Utils::WindowsPath(r) + "\\", true, false, false, record, &recorder));
+    EXPECT_EQ(recorder.visits, (Visits{{r + "/b.txt", false}}));
+}
+
+TEST(VisitDirectory, VisitorStopsTheWalk)
+{
+    Tree tree;
+    Recorder recorder;
+    recorder.stop_after = 3;
+    EXPECT_FALSE(Utils::VisitDirectory(tree.root, true, true, true, record, &recorder, false, true));
+    EXPECT_EQ(recorder.visits.size(), 3u);
+}
+
+TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
+{
+    TempDir dir;
+    std::string missing = dir.file("nope");
+    for (bool default_result : {false, true}) {
+        Recorder recorder;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Utils::VisitDirectory(missing, true, true, true, record, &recorder, true, default_result),
+                  default_result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "bool Utils::VisitDirectory(const string&, bool, bool, bool, bool (*)(const string&, bool, "
+                  "void*), void*, bool, bool): FindFirstFileExA failed on \"" +
+                      Utils::WindowsPath(missing) + "\\*\". Windows error=0x2\n");
+        EXPECT_TRUE(recorder.visits.empty());
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Utils::VisitDirectory(missing, true, true, true, record, nullptr, false, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(Utils::IsDirectoryEmpty(missing, true));
+    EXPECT_EQ(Utils::CountFiles(missing, true), 0u);
+}
+
+TEST(VisitDirectory, EmptyPathListsCurrentDirectoryByBareNames)
+{
+    TempDir dir;
+    dir.write("one.txt", "1");
+    dir.write("sub/two.txt", "2");
+    fs::path old = fs::current_path();
+    fs::current_path(dir.path());
+    Recorder recorder;
+    bool result = Utils::VisitDirectory("", true, true, true, record, &recorder);
+    fs::current_path(old);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(recorder.visits, (Visits{{"one.txt", false}, {"sub", true}, {"sub/two.txt", false}}));
+}
+
+TEST(CountFilesAndEmptiness, FilesCountDirectoriesDoNot)
+{
+    Tree tree;
+    EXPECT_EQ(Utils::CountFiles(tree.root, false), 1u);
+    EXPECT_EQ(Utils::CountFiles(tree.root, true), 3u); // the linked folder's file is not counted
+
+    TempDir dir;
+    fs::create_directories(dir.path() / "e/f/g");
+    std::string e = dir.file("e");
+    EXPECT_TRUE(Utils::IsDirectoryEmpty(e, true)); // only empty directories below
+    EXPECT_FALSE(Utils::IsDirectoryEmpty(e, false));
+    EXPECT_TRUE(Utils::IsDirectoryEmpty(dir.file("e/f/g"), false));
+    dir.write("e/f/g/file", "");
+    EXPECT_FALSE(Utils::IsDirectoryEmpty(e, true));
+}
+
+TEST(RemoveDirFull, DeletesTreeButNothingBehindLinks)
+{
+    Tree tree;
+    fs::create_symlink(tree.outside.path() / "secret.txt", tree.dir.path() / "root/a/file_link");
+    EXPECT_TRUE(Utils::RemoveDirFull(tree.root, false, true, false));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree.root)));
+    EXPECT_EQ(tree.outside.read("secret.txt"), "s");
+
+    EXPECT_TRUE(Utils::RemoveDirFull(tree.dir.file("never_there")));
+
+    // A link given as the tree itself is refused, and the folder it points
+    // to stays whole.
+    fs::create_directory_symlink(tree.outside.path(), tree.dir.path() / "alias");
+    EXPECT_FALSE(Utils::RemoveDirFull(tree.dir.file("alias")));
+    EXPECT_FALSE(Utils::RemoveDirFull(tree.dir.file("alias") + "/"));
+    EXPECT_EQ(tree.outside.read("secret.txt"), "s");
+}
+
+TEST(RemoveDirFull, RefusesTheCurrentDirectory)
+{
+    TempDir dir;
+    dir.write("keep/me.txt", "k");
+    fs::path old = fs::current_path();
+    fs::current_path(dir.path());
+    bool dot = Utils::RemoveDirFull(".");
+    bool dot_slash = Utils::RemoveDirFull("./");
+    bool up_and_back = Utils::RemoveDirFull("keep/..");
+    fs::current_path(old);
+    EXPECT_FALSE(dot);
+    EXPECT_FALSE(dot_slash);
+    EXPECT_FALSE(up_and_back);
+    EXPECT_EQ(dir.read("keep/me.txt"), "k");
+    EXPECT_TRUE(Utils::RemoveDirFull("")); // not a directory: nothing to do
+}
+
+} // namespace
