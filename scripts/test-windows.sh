@@ -41,22 +41,26 @@ if [ "$import_failures" -ne 0 ]; then
 fi
 
 # wine: a prefix of our own inside the build folder, quiet, without the
-# Mono and Gecko installers.
+# Mono and Gecko installers; what wine's shell sends to the recycle bin
+# lands in the build folder too.
 export WINEPREFIX="$root/$win_build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_DATA_HOME="$root/$win_build/xdg-data"
 if [ -x /usr/lib/wine/wine64 ]; then
     wine=/usr/lib/wine/wine64
     export WINELOADER=$wine
 else
     wine=$(command -v wine64 || command -v wine)
 fi
+# The server and wine's own services outlive the programs: started here
+# with their output elsewhere, they hold no pipe of this script open.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the wine prefix $WINEPREFIX"
-    "$wine" wineboot -i >/dev/null 2>&1 </dev/null || true
 fi
-wineserver -p
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -p </dev/null >/dev/null 2>&1 || true # one may run already
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
 
 # A Unix path as the Windows programs see it (wine maps / to drive Z:).
 windows_path() {
@@ -68,14 +72,16 @@ windows_path() {
 status=0
 log=$(mktemp -d)
 echo "Unit tests under wine"
-"$wine" "$win_build/gc_unit_tests.exe" --gtest_brief=1 </dev/null | tee "$log/unit" || status=1
+timeout 1800 "$wine" "$win_build/gc_unit_tests.exe" --gtest_brief=1 </dev/null >"$log/unit" 2>&1 || status=1
+cat "$log/unit"
 
 echo "End-to-end tests of the Windows programs under wine"
 GC_TEST_RUNNER="$wine" \
 GC_TEST_CONVERTER="$(windows_path "${programs[0]}")" \
 GC_TEST_CONVERTER_FAST="$(windows_path "${programs[1]}")" \
 GC_TEST_CONSOLE_CRLF=1 \
-    build/gc_e2e_tests --gtest_brief=1 </dev/null | tee "$log/e2e" || status=1
+    timeout 1800 build/gc_e2e_tests --gtest_brief=1 </dev/null >"$log/e2e" 2>&1 || status=1
+cat "$log/e2e"
 
 # One closing line for both runs.
 count() { sed -n "s/^\[  $1  \] \([0-9][0-9]*\) test.*/\1/p" "$log/unit" "$log/e2e" | awk '{s+=$1} END {print s+0}'; }

@@ -277,7 +277,7 @@ TEST(CreatePath, NoSeparator)
     EXPECT_TRUE(Utils::CreatePath("plain", false));
     EXPECT_FALSE(fs::exists("plain"));
     EXPECT_TRUE(Utils::CreatePath(u"\U0001F600", true));
-    EXPECT_TRUE(fs::is_directory("\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(fs::is_directory(fs::u8path("\xF0\x9F\x98\x80")));
     fs::current_path(old);
 }
 
