@@ -24,7 +24,7 @@ const DispatchRow dispatch_table[] = {
     {".mtl.txt", OutputRule::DropLast4, nullptr},
     {".ktid", OutputRule::AppendTxt, nullptr},
     {".ktid.txt", OutputRule::DropLast4, nullptr},
-    {".oid", OutputRule::AppendTxt, nullptr},
+    {".oid", OutputRule::AppendTxt, ConvertOidToText},
     {".kidsobjdb", OutputRule::AppendXml, nullptr},
     {".kidsobjdb.xml", OutputRule::DropLast4, nullptr},
 };

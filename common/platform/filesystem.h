@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ FILE *OpenRegularFile(const std::string &path, const char *mode);
 // returns the position or -1.
 int Seek64(FILE *file, int64_t offset, int whence);
 int64_t Tell64(FILE *file);
+
+// Runs print on a C runtime stream that collects its bytes in memory, and
+// stores them in out (replaced only on success). False when no such stream
+// can be had, print returns false or the stream reports an error.
+bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out);
 
 // 16-bit paths. The units are UTF-16: surrogate pairs are kept whole when
 // the path goes to a system that takes 8-bit paths.

@@ -12,7 +12,8 @@ std::string WidePathToUtf8(const std::u16string &path)
         uint32_t c = path[i];
         if (c == 0)
             break;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
+            path[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
             i++;
         }

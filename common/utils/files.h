@@ -68,7 +68,8 @@ bool RemoveEmptyDir(const std::string &path);
 // removed, never followed; "", "/" and "." are refused. show_ui, allow_undo
 // and confirm are the Windows shell's options and have no effect elsewhere
 // (there an undoable delete is a plain one).
-bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_undo = false, bool confirm = false);
+bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_undo = false,
+                   bool confirm = false);
 
 // rename(); false when it fails.
 bool RenameFile(const std::string &old_path, const std::string &new_path);

@@ -19,8 +19,7 @@ int make_dir(const std::u16string &path)
     return Platform::WideMkdir(path);
 }
 
-template <typename Path>
-bool create_path(const Path &path, bool last_is_dir)
+template <typename Path> bool create_path(const Path &path, bool last_is_dir)
 {
     typedef typename Path::value_type Unit;
     size_t component_start = 0; // the previous separator, or 0

@@ -35,10 +35,11 @@ bool VisitDirectory(const std::string &path, bool visit_files, bool visit_dirs, 
     int error = Platform::FindFiles(pattern, &entries);
     if (error != 0) {
         if (show_error)
-            DebugPrintf("%s: FindFirstFileExA failed on \"%s\". Windows error=0x%x\n",
-                        "bool Utils::VisitDirectory(const string&, bool, bool, bool, bool (*)(const string&, bool, "
-                        "void*), void*, bool, bool)",
-                        pattern.c_str(), static_cast<unsigned>(error));
+            DebugPrintf(
+                "%s: FindFirstFileExA failed on \"%s\". Windows error=0x%x\n",
+                "bool Utils::VisitDirectory(const string&, bool, bool, bool, bool (*)(const string&, bool, "
+                "void*), void*, bool, bool)",
+                pattern.c_str(), static_cast<unsigned>(error));
         return default_result;
     }
 
@@ -60,8 +61,8 @@ bool VisitDirectory(const std::string &path, bool visit_files, bool visit_dirs, 
             // A link is never followed: it may lead out of the tree or
             // round in a loop.
             if (recursive && !entry.is_link &&
-                !VisitDirectory(entry_path, visit_files, visit_dirs, recursive, visitor, user_data, show_error,
-                                default_result))
+                !VisitDirectory(entry_path, visit_files, visit_dirs, recursive, visitor, user_data,
+                                show_error, default_result))
                 return false;
         } else if (visit_files && !visitor(entry_path, false, user_data)) {
             return false;

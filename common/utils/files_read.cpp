@@ -53,14 +53,16 @@ uint8_t *ReadFile(const std::string &path, uint64_t *size, bool show_error)
     if (!file) {
         if (show_error) {
             const char *reason = std::strerror(errno);
-            DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(), reason);
+            DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(),
+                        reason);
         }
         return nullptr;
     }
 
     uint64_t length = 0;
     uint8_t *buffer = nullptr;
-    bool ok = measure(file, &length) && (buffer = allocate(length, 0)) != nullptr && read_all(file, buffer, length);
+    bool ok =
+        measure(file, &length) && (buffer = allocate(length, 0)) != nullptr && read_all(file, buffer, length);
     std::fclose(file);
     if (!ok) {
         delete[] buffer;
@@ -107,7 +109,8 @@ bool ReadTextFile(const std::string &path, std::string &text, bool show_error)
 
     uint64_t length = 0;
     uint8_t *buffer = nullptr;
-    bool ok = measure(file, &length) && (buffer = allocate(length, 1)) != nullptr && read_all(file, buffer, length);
+    bool ok =
+        measure(file, &length) && (buffer = allocate(length, 1)) != nullptr && read_all(file, buffer, length);
     std::fclose(file);
     if (!ok) {
         delete[] buffer;

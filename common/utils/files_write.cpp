@@ -40,8 +40,8 @@ std::string printable(const std::u16string &path)
 void report_write_failure(const std::string &path)
 {
     const char *reason = std::strerror(errno);
-    DebugPrintf("Cannot open for overwrite/create, the file \"%s\"\nError given by the system: %s\n", path.c_str(),
-                reason);
+    DebugPrintf("Cannot open for overwrite/create, the file \"%s\"\nError given by the system: %s\n",
+                path.c_str(), reason);
 }
 
 template <typename Path>
@@ -96,7 +96,8 @@ FILE *fopen_create_path(const std::u16string &path, const char *mode)
     return Platform::WideFopen(path, Utf8ToUcs2(mode));
 }
 
-uint64_t WriteFileST(const std::string &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path)
+uint64_t WriteFileST(const std::string &path, const uint8_t *data, uint64_t size, bool show_error,
+                     bool build_path)
 {
     return write_file(path, data, size, show_error, build_path);
 }
@@ -107,7 +108,8 @@ uint64_t WriteFileST(const std::u16string &path, const uint8_t *data, uint64_t s
     return write_file(path, data, size, show_error, build_path);
 }
 
-bool WriteFileBool(const std::string &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path)
+bool WriteFileBool(const std::string &path, const uint8_t *data, uint64_t size, bool show_error,
+                   bool build_path)
 {
     return write_file_bool(path, data, size, show_error, build_path);
 }

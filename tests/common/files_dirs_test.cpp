@@ -68,7 +68,9 @@ TEST(VisitDirectory, DepthFirstInNameOrderWithoutFollowingLinks)
         bool files, dirs, recursive;
         Visits expected;
     } cases[] = {
-        {true, true, true,
+        {true,
+         true,
+         true,
          {{r + "/a", true},
           {r + "/a/deep", true},
           {r + "/a/deep/y.txt", false},

@@ -28,13 +28,14 @@ const uint8_t *bytes_of(const std::string &text)
 
 std::string open_failure(const std::string &path, int error)
 {
-    return "Cannot open file \"" + path + "\" for reading.\nError given by the system: " + std::strerror(error);
+    return "Cannot open file \"" + path +
+           "\" for reading.\nError given by the system: " + std::strerror(error);
 }
 
 std::string write_failure(const std::string &path, int error)
 {
-    return "Cannot open for overwrite/create, the file \"" + path + "\"\nError given by the system: " +
-           std::strerror(error) + "\n";
+    return "Cannot open for overwrite/create, the file \"" + path +
+           "\"\nError given by the system: " + std::strerror(error) + "\n";
 }
 
 TEST(ReadFile, WholeFileAndEmptyFile)
@@ -96,8 +97,9 @@ TEST(ReadFileFrom, RegionsInsideAndPastTheEnd)
         uint64_t offset, size;
         const char *result; // nullptr: read failure
     } cases[] = {
-        {0, 10, "0123456789"}, {3, 4, "3456"},  {10, 0, ""},       {6, 4, "6789"},
-        {6, 5, nullptr},       {11, 0, nullptr}, {1, UINT64_MAX, nullptr}, {UINT64_MAX, 1, nullptr},
+        {0, 10, "0123456789"},    {3, 4, "3456"},           {10, 0, ""},
+        {6, 4, "6789"},           {6, 5, nullptr},          {11, 0, nullptr},
+        {1, UINT64_MAX, nullptr}, {UINT64_MAX, 1, nullptr},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
@@ -116,7 +118,8 @@ TEST(ReadFileFrom, RegionsInsideAndPastTheEnd)
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(Utils::ReadFileFrom(dir.file("nope"), 0, 1, true), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open file \"" + dir.file("nope") + "\" for reading.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Cannot open file \"" + dir.file("nope") + "\" for reading.\n");
 }
 
 TEST(ReadTextFile, BytesUpToFirstNulAsStored)
@@ -291,8 +294,12 @@ TEST(FileStatus, ExistsSizeAndDates)
         std::string path;
         bool file, directory;
     } cases[] = {
-        {f, true, false},        {d, false, true},      {d + "/", false, true}, {d + "\\", false, true},
-        {dir.file("x"), false, false}, {"/", false, true},
+        {f, true, false},
+        {d, false, true},
+        {d + "/", false, true},
+        {d + "\\", false, true},
+        {dir.file("x"), false, false},
+        {"/", false, true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Utils::FileExists(c.path), c.file) << c.path;
@@ -339,7 +346,8 @@ TEST(DoCopyFile, CopiesAcrossChunksAndFailsShort)
     {
         FILE *f = std::fopen(dir.file("src.bin").c_str(), "r+b");
         ASSERT_NE(f, nullptr);
-        for (uint64_t at : {uint64_t(0), (uint64_t(16) << 20) - 1, uint64_t(16) << 20, uint64_t(32) << 20, size - 1}) {
+        for (uint64_t at :
+             {uint64_t(0), (uint64_t(16) << 20) - 1, uint64_t(16) << 20, uint64_t(32) << 20, size - 1}) {
             std::fseek(f, static_cast<long>(at), SEEK_SET);
             std::fputc(static_cast<int>('A' + at % 23), f);
         }

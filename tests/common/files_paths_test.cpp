@@ -40,12 +40,8 @@ TEST(PathJoining, NormalizeMakeAndWindows)
     struct {
         std::string dir, name, out;
     } joined[] = {
-        {"", "x", "x"},
-        {"", "a\\\\x", "a/x"},
-        {"dir", "x", "dir/x"},
-        {"dir\\", "x", "dir/x"},
-        {"dir/", "/x", "dir/x"},
-        {"/", "x", "/x"},
+        {"", "x", "x"},          {"", "a\\\\x", "a/x"},   {"dir", "x", "dir/x"},
+        {"dir\\", "x", "dir/x"}, {"dir/", "/x", "dir/x"}, {"/", "x", "/x"},
     };
     for (const auto &c : joined)
         EXPECT_EQ(Utils::MakePathString(c.dir, c.name), c.out) << c.dir << " + " << c.name;

@@ -81,3 +81,33 @@ TEST(CommandLine, LongAndNonAsciiArgumentsAreRefusedCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// An object-id file with one named entry ("root") in the built-in table.
+const std::string kOneEntryOid = std::string("\0\0\0\0\x01\0\0\0\x22\xca\x96\x06\0\0\0\0", 16);
+const std::string kOneEntryText = ";\r\n; object id,name\r\n;\r\n1,root\r\n\r\n";
+
+TEST(CommandLine, AcceptedOptionsConvertAndExit0)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"-SORT", "a.oid"}, "a.oid.txt"},
+        {{"-sort", "a.oid"}, "a.oid.txt"},
+        {{"", "a.oid"}, "a.oid.txt"},
+        {{"A.OId"}, "A.OId.txt"},
+    };
+    for (const Case &c : cases) {
+        testing_support::TempDir dir;
+        dir.write(c.args.back(), kOneEntryOid);
+        e2e::RunResult run = e2e::Run(e2e::Converter(), c.args, dir.path().string());
+        EXPECT_EQ(run.exit_code, 0) << c.args.front();
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, std::string("File saved succesfully.\n") + e2e::kPrompt);
+        EXPECT_EQ(dir.read(c.output), kOneEntryText);
+    }
+}
+
+} // namespace

@@ -1,8 +1,10 @@
 // POSIX stand-ins for the C runtime's _stat64, _mkdir, _wmkdir, _wfopen,
-// fseeko64 and ftello64, and the removal of files and empty directories.
+// fseeko64 and ftello64, the removal of files and empty directories, and a
+// stream printed into memory.
 #include "common/platform/filesystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,21 @@ int Seek64(FILE *file, int64_t offset, int whence)
 int64_t Tell64(FILE *file)
 {
     return static_cast<int64_t>(ftello(file));
+}
+
+bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out)
+{
+    char *buffer = nullptr;
+    size_t size = 0;
+    FILE *stream = open_memstream(&buffer, &size);
+    if (!stream)
+        return false;
+    bool ok = print(stream) && std::ferror(stream) == 0;
+    ok = std::fclose(stream) == 0 && ok && buffer != nullptr;
+    if (ok)
+        out->assign(buffer, size);
+    std::free(buffer);
+    return ok;
 }
 
 int WideMkdir(const std::u16string &path)

@@ -1,0 +1,286 @@
+#include "common/BaseFile.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace {
+
+// A file class whose four core operations are scripted by the test.
+class ProbeFile : public BaseFile {
+public:
+    bool load_result = true;
+    bool compile_result = true;
+    bool decompile = true;
+    std::string save_bytes = "SAVED";
+    bool save_gives_null = false;
+
+    int loads = 0, compiles = 0;
+    bool load_buffer_null = true;
+    std::string loaded;
+    std::string compiled_root;
+
+    bool Load(const uint8_t *buffer, size_t size) override
+    {
+        loads++;
+        load_buffer_null = buffer == nullptr;
+        loaded.assign(reinterpret_cast<const char *>(buffer), size);
+        return load_result;
+    }
+
+    bool Compile(TiXmlDocument *document, bool) override
+    {
+        compiles++;
+        TiXmlElement *root = document->RootElement();
+        compiled_root = root ? root->Value() : "";
+        return compile_result;
+    }
+
+    TiXmlDocument *Decompile() const override
+    {
+        if (!decompile)
+            return nullptr;
+        TiXmlDocument *document = new TiXmlDocument();
+        document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+        TiXmlElement *root = new TiXmlElement("root");
+        root->SetAttribute("name", "a&b");
+        document->LinkEndChild(root);
+        TiXmlElement *child = new TiXmlElement("child");
+        child->SetAttribute("v", 5);
+        root->LinkEndChild(child);
+        TiXmlElement *text = new TiXmlElement("text");
+        text->LinkEndChild(new TiXmlText("line1\nline2"));
+        root->LinkEndChild(text);
+        return document;
+    }
+
+    uint8_t *Save(size_t *size) override
+    {
+        if (save_gives_null)
+            return nullptr;
+        uint8_t *buffer = new uint8_t[save_bytes.size()];
+        std::memcpy(buffer, save_bytes.data(), save_bytes.size());
+        *size = save_bytes.size();
+        return buffer;
+    }
+};
+
+const char kPrinted[] = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+                        "<root name=\"a&amp;b\">\r\n"
+                        "    <child v=\"5\" />\r\n"
+                        "    <text>line1&#x0A;line2</text>\r\n"
+                        "</root>\r\n";
+
+TEST(BaseFileLoad, HandsWholeFileToLoad)
+{
+    TempDir dir;
+    dir.write("in.bin", std::string("a\0b", 3));
+    dir.write("empty.bin", "");
+    ProbeFile probe;
+    EXPECT_TRUE(probe.LoadFromFile(dir.file("in.bin")));
+    EXPECT_EQ(probe.loaded, std::string("a\0b", 3));
+
+    // An empty file still gives Load a valid buffer; its verdict decides.
+    probe.load_result = false;
+    EXPECT_FALSE(probe.LoadFromFile(dir.file("empty.bin")));
+    EXPECT_FALSE(probe.load_buffer_null);
+    EXPECT_EQ(probe.loaded, "");
+    EXPECT_EQ(probe.loads, 2);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(probe.LoadFromFile(dir.file("missing.bin"), true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Cannot open file \"" + dir.file("missing.bin") +
+                                                               "\" for reading.\nError given by the system: ",
+                                                           0),
+              0u);
+    EXPECT_EQ(probe.loads, 2);
+}
+
+TEST(BaseFileSave, WritesSaveImageOrNothing)
+{
+    TempDir dir;
+    ProbeFile probe;
+    EXPECT_TRUE(probe.SaveToFile(dir.file("out.bin")));
+    EXPECT_EQ(dir.read("out.bin"), "SAVED");
+
+    probe.save_gives_null = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(probe.SaveToFile(dir.file("out.bin"), true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.read("out.bin"), "SAVED");
+    EXPECT_FALSE(dir.exists("none.bin"));
+
+    probe.save_gives_null = false;
+    EXPECT_FALSE(probe.SaveToFile(dir.file("sub/out.bin"), false, false));
+    EXPECT_TRUE(probe.SaveToFile(dir.file("sub/out.bin"), false, true));
+    EXPECT_EQ(dir.read("sub/out.bin"), "SAVED");
+}
+
+TEST(BaseFileDecompile, PrintsAsTinyXmlWithCrLf)
+{
+    TempDir dir;
+    ProbeFile probe;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(probe.DecompileToFile(dir.file("out.xml"), true, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.read("out.xml"), kPrinted);
+
+    EXPECT_TRUE(probe.DecompileToFile(dir.file("deep/er/out.xml"), true, true));
+    EXPECT_EQ(dir.read("deep/er/out.xml"), kPrinted);
+}
+
+TEST(BaseFileDecompile, FailuresAreReported)
+{
+    TempDir dir;
+    ProbeFile probe;
+    struct Case {
+        std::string path;
+        bool build_path;
+        bool decompile;
+        std::string message;
+    } cases[] = {
+        {dir.file("a.xml"), false, false, "Decompilation of file \"%s\" failed.\n"},
+        // A directory that cannot be made ("%X%" is never created).
+        {dir.file("p/%X%/q/a.xml"), true, true, "Cannot create path for file \"%s\"\n"},
+        // The write itself fails: no such directory, or the device is full.
+        {dir.file("none/a.xml"), false, true, "Cannot create/write file \"%s\"\n"},
+        {"/dev/full", false, true, "Cannot create/write file \"%s\"\n"},
+    };
+    for (const Case &c : cases) {
+        if (c.path == "/dev/full" && !fs::exists(c.path))
+            continue;
+        probe.decompile = c.decompile;
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, c.path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(probe.DecompileToFile(c.path, true, c.build_path)) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(probe.DecompileToFile(c.path, false, c.build_path)) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_FALSE(dir.exists("a.xml"));
+}
+
+TEST(BaseFileCompile, ParsesAndHandsDocumentToCompile)
+{
+    TempDir dir;
+    dir.write("in.xml", "<?xml version=\"1.0\" ?>\r\n<objects count=\"1\">\r\n<o/>\r\n</objects>\r\n");
+    ProbeFile probe;
+    EXPECT_TRUE(probe.CompileFromFile(dir.file("in.xml")));
+    EXPECT_EQ(probe.compiled_root, "objects");
+
+    probe.compile_result = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(probe.CompileFromFile(dir.file("in.xml"), true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Compilation of file \"" + dir.file("in.xml") + "\" failed.\n");
+}
+
+TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder.xml");
+    dir.write("bad.xml", "<a>\n<b x='1'>\n<c y=\"2\" z></b></a>");
+    dir.write("empty.xml", "");
+    std::string deep;
+    for (int i = 0; i < 200000; i++)
+        deep += "<a>";
+    dir.write("deep.xml", "<?xml version=\"1.0\" ?>\n" + deep);
+
+    struct Case {
+        std::string name, message;
+    } cases[] = {
+        {"missing.xml", "Cannot open file \"%s\"\n"},
+        {"folder.xml", "Cannot open file \"%s\"\n"},
+        // TinyXML's own texts end in a full stop, hence the two.
+        {"bad.xml",
+         "Error parsing file \"%s\". This is what tinyxml has to say: Error reading Attributes.. Row=3, "
+         "col=11.\n"},
+        {"empty.xml", "Error parsing file \"%s\". This is what tinyxml has to say: Error document empty.. "
+                      "Row=0, col=0.\n"},
+        {"deep.xml",
+         "Error parsing file \"%s\". Elements are nested more than 1000 levels deep. Row=2, col=3001.\n"},
+    };
+    ProbeFile probe;
+    for (const Case &c : cases) {
+        std::string path = dir.file(c.name);
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(probe.CompileFromFile(path, true)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(probe.CompileFromFile(path, false)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_EQ(probe.compiles, 0);
+}
+
+TEST(BaseFileCompile, DeepButAcceptableNestingStillParses)
+{
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < BaseFile::kMaxXmlDepth; i++)
+        text += "<a x='>' y=\"/>\"><!-- <b> --><![CDATA[<c>]]>";
+    for (int i = 0; i < BaseFile::kMaxXmlDepth; i++)
+        text += "</a>";
+    dir.write("ok.xml", text);
+    ProbeFile probe;
+    EXPECT_TRUE(probe.CompileFromFile(dir.file("ok.xml"), true));
+    EXPECT_EQ(probe.compiled_root, "a");
+}
+
+TEST(BaseFileCompile, WrappersOfAPlainBaseFileAllFail)
+{
+    TempDir dir;
+    dir.write("in.xml", "<a/>");
+    dir.write("in.bin", "x");
+    BaseFile plain;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plain.LoadFromFile(dir.file("in.bin"), true));
+    EXPECT_FALSE(plain.SaveToFile(dir.file("out.bin"), true, false));
+    EXPECT_FALSE(plain.DecompileToFile(dir.file("out.xml"), true, false));
+    EXPECT_FALSE(plain.CompileFromFile(dir.file("in.xml"), true, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Decompilation of file \"" + dir.file("out.xml") +
+                                                          "\" failed.\nCompilation of file \"" +
+                                                          dir.file("in.xml") + "\" failed.\n");
+    EXPECT_FALSE(dir.exists("out.bin"));
+    EXPECT_FALSE(dir.exists("out.xml"));
+}
+
+TEST(BaseFileSmart, SuffixChoosesTheForm)
+{
+    TempDir dir;
+    ProbeFile probe;
+    struct Case {
+        std::string name;
+        bool xml;
+    } cases[] = {
+        {"a.xml", true},      {"a.XML", true},        {"a.kidsobjdb.Xml", true},
+        {"a.xml.bak", false}, {"a.kidsobjdb", false},
+    };
+    for (const Case &c : cases) {
+        dir.write(c.name, "<r/>");
+        int loads = probe.loads, compiles = probe.compiles;
+        EXPECT_TRUE(probe.SmartLoad(dir.file(c.name))) << c.name;
+        EXPECT_EQ(probe.compiles - compiles, c.xml ? 1 : 0) << c.name;
+        EXPECT_EQ(probe.loads - loads, c.xml ? 0 : 1) << c.name;
+
+        std::string out = "out_" + c.name;
+        EXPECT_TRUE(probe.SmartSave(dir.file(out))) << c.name;
+        EXPECT_EQ(dir.read(out), c.xml ? std::string(kPrinted) : std::string("SAVED")) << c.name;
+    }
+}
+
+} // namespace

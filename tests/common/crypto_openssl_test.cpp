@@ -1,0 +1,138 @@
+// Cross-checks the digests and AES modes against the system's openssl
+// command on random data of many lengths. Skipped where openssl is missing.
+
+#include "common/utils/crypto.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+std::string Hex(const uint8_t *bytes, size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < count; i++) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// Standard output of command; empty when it could not be run.
+std::string Capture(const std::string &command)
+{
+    std::string output;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
+        output.append(chunk, n);
+    pclose(pipe);
+    return output;
+}
+
+bool HaveOpenssl()
+{
+    return std::system("openssl version >/dev/null 2>&1") == 0;
+}
+
+class CryptoVsOpenssl : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveOpenssl())
+            GTEST_SKIP() << "openssl is not installed";
+    }
+
+    std::vector<uint8_t> Random(size_t count)
+    {
+        std::vector<uint8_t> bytes(count);
+        for (uint8_t &b : bytes)
+            b = static_cast<uint8_t>(rng_());
+        return bytes;
+    }
+
+    // Runs "openssl <args> -in IN -out OUT" over data and returns OUT.
+    std::vector<uint8_t> Openssl(const std::string &args, const std::vector<uint8_t> &data)
+    {
+        dir_.write("in.bin", data);
+        const std::string command = "openssl " + args + " -in '" + dir_.file("in.bin") + "' -out '" +
+                                    dir_.file("out.bin") + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string out = dir_.read("out.bin");
+        return std::vector<uint8_t>(out.begin(), out.end());
+    }
+
+    std::string OpensslDigest(const char *name, const std::vector<uint8_t> &data)
+    {
+        dir_.write("in.bin", data);
+        const std::string out = Capture("openssl dgst -" + std::string(name) + " -r '" + dir_.file("in.bin") + "'");
+        return out.substr(0, out.find(' '));
+    }
+
+    std::mt19937 rng_{12345};
+    TempDir dir_;
+};
+
+const size_t kLengths[] = {0, 1, 15, 16, 17, 55, 56, 63, 64, 65, 100, 127, 128, 129, 1000, 4095, 65537};
+
+TEST_F(CryptoVsOpenssl, Digests)
+{
+    for (size_t length : kLengths) {
+        const std::vector<uint8_t> data = Random(length);
+        uint8_t sha1[20], md5[16];
+        Utils::Sha1(data.data(), static_cast<uint32_t>(length), sha1);
+        Utils::Md5(data.data(), static_cast<uint32_t>(length), md5);
+        EXPECT_EQ(Hex(sha1, 20), OpensslDigest("sha1", data)) << length;
+        EXPECT_EQ(Hex(md5, 16), OpensslDigest("md5", data)) << length;
+    }
+}
+
+TEST_F(CryptoVsOpenssl, AesModes)
+{
+    for (int key_bits : {128, 192, 256}) {
+        const std::vector<uint8_t> key = Random(key_bits / 8);
+        const std::vector<uint8_t> iv = Random(16);
+        const std::string cipher = "enc -aes-" + std::to_string(key_bits);
+        const std::string key_args = " -K " + Hex(key.data(), key.size());
+        const std::string iv_args = " -iv " + Hex(iv.data(), iv.size());
+
+        for (size_t length : kLengths) {
+            const std::vector<uint8_t> data = Random(length);
+            const size_t whole = length - length % 16;
+            const std::vector<uint8_t> blocks(data.begin(), data.begin() + whole);
+            const std::string what = std::to_string(key_bits) + " bits, " + std::to_string(length) + " bytes";
+
+            std::vector<uint8_t> ecb = blocks;
+            Utils::AesEcbEncrypt(ecb.data(), ecb.size(), key.data(), key_bits);
+            EXPECT_EQ(ecb, Openssl(cipher + "-ecb -nopad" + key_args, blocks)) << "ECB " << what;
+            Utils::AesEcbDecrypt(ecb.data(), ecb.size(), key.data(), key_bits);
+            EXPECT_EQ(ecb, blocks) << "ECB back " << what;
+
+            std::vector<uint8_t> cbc = blocks;
+            Utils::AesCbcEncrypt(cbc.data(), cbc.size(), key.data(), key_bits, iv.data());
+            EXPECT_EQ(cbc, Openssl(cipher + "-cbc -nopad" + key_args + iv_args, blocks)) << "CBC " << what;
+            Utils::AesCbcDecrypt(cbc.data(), cbc.size(), key.data(), key_bits, iv.data());
+            EXPECT_EQ(cbc, blocks) << "CBC back " << what;
+
+            std::vector<uint8_t> ctr = data;
+            Utils::AesCtrEncrypt(ctr.data(), ctr.size(), key.data(), key_bits, iv.data());
+            EXPECT_EQ(ctr, Openssl(cipher + "-ctr" + key_args + iv_args, data)) << "CTR " << what;
+        }
+    }
+}
+
+} // namespace

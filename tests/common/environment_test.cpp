@@ -1,0 +1,413 @@
+#include "common/utils/environment.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace
+{
+
+// Sets (or with a null value removes) an environment variable for the
+// lifetime of the object.
+class ScopedEnv
+{
+  public:
+    ScopedEnv(const char *name, const char *value) : name_(name)
+    {
+        const char *old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        put(value);
+    }
+    ~ScopedEnv() { put(had_ ? old_.c_str() : nullptr); }
+
+  private:
+    void put(const char *value)
+    {
+#ifdef _WIN32
+        _putenv_s(name_, value ? value : "");
+#else
+        if (value)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
+#endif
+    }
+    const char *name_;
+    bool had_;
+    std::string old_;
+};
+
+// -------------------------------------------------------------- APPDATA
+
+TEST(AppData, MissingVariablePrintsAndThrows)
+{
+    ScopedEnv env("APPDATA", nullptr);
+    testing::internal::CaptureStderr();
+    try {
+        Utils::GetAppData();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "APPDATA doesn't exist in this system.\n");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "APPDATA doesn't exist in this system.\n");
+}
+
+TEST(AppData, ValueComesBackUnchanged)
+{
+    for (const char *value : {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", ""}) {
+        ScopedEnv env("APPDATA", value);
+        EXPECT_EQ(Utils::GetAppData(), value);
+    }
+}
+
+TEST(AppData, PathsInTheFolder)
+{
+    struct Case {
+        const char *appdata;
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {"C:\\Users\\me\\AppData\\Roaming", "sub\\file", "C:/Users/me/AppData/Roaming/sub/file"},
+        {"/home/me/.data/", "a//b", "/home/me/.data/a/b"},
+        {"/home/me", "", "/home/me/"},
+    };
+    for (const Case &c : cases) {
+        ScopedEnv env("APPDATA", c.appdata);
+        EXPECT_EQ(Utils::GetAppDataPath(c.name), c.expected) << c.appdata;
+    }
+
+    TempDir dir;
+    dir.write("settings.ini", std::string("x"));
+    dir.write("sub/deep.bin", std::string("y"));
+    fs::create_directory(dir.path() / "folder");
+    ScopedEnv env("APPDATA", dir.path().string().c_str());
+    EXPECT_TRUE(Utils::AppDataFileExists("settings.ini"));
+    EXPECT_TRUE(Utils::AppDataFileExists("sub/deep.bin"));
+    EXPECT_FALSE(Utils::AppDataFileExists("folder"));
+    EXPECT_FALSE(Utils::AppDataFileExists("missing.ini"));
+}
+
+TEST(AppData, HelpersLetTheExceptionThrough)
+{
+    ScopedEnv env("APPDATA", nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(Utils::AppDataFileExists("x"), std::runtime_error);
+    EXPECT_THROW(Utils::GetAppDataPath("x"), std::runtime_error);
+    testing::internal::GetCapturedStderr();
+}
+
+// ------------------------------------------------------------ temp files
+
+// Runs the test body in a fresh current folder.
+class LocalTempFile : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        old_ = fs::current_path();
+        fs::current_path(dir_.path());
+    }
+    void TearDown() override { fs::current_path(old_); }
+
+    TempDir dir_;
+    fs::path old_;
+};
+
+TEST_F(LocalTempFile, NamesAreDigitsWithTheExtension)
+{
+    struct Case {
+        const char *suffix;
+        bool in_temp_dir;
+        const char *ending;
+    } cases[] = {
+        {"txt", false, ".txt"},      {".txt", false, ".txt"}, {"", false, "."},
+        {"tar.gz", true, ".tar.gz"}, {".bin", true, ".bin"},
+    };
+    for (const Case &c : cases) {
+        std::string name = Utils::GetTempFileLocal(c.suffix, c.in_temp_dir);
+        std::string lead = c.in_temp_dir ? "temp/" : "";
+        ASSERT_EQ(name.compare(0, lead.size(), lead), 0) << name;
+        std::string ending = c.ending;
+        ASSERT_GT(name.size(), lead.size() + ending.size()) << name;
+        EXPECT_EQ(name.substr(name.size() - ending.size()), ending) << name;
+        std::string digits = name.substr(lead.size(), name.size() - lead.size() - ending.size());
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << name;
+        EXPECT_GE(digits.size(), 2u);
+        EXPECT_FALSE(fs::exists(name)) << "only a name, no file";
+    }
+    EXPECT_TRUE(fs::is_directory("temp"));
+}
+
+// ------------------------------------------------------------ GetTempFile
+
+TEST(TempFile, ReservesANewPrivateFileInTheTemporaryFolder)
+{
+    TempDir dir;
+    ScopedEnv env("TMPDIR", dir.path().string().c_str());
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        std::string name = Utils::GetTempFile("abcdef", ".dat");
+        ASSERT_NE(name, "<NULL>");
+        fs::path p(name);
+        EXPECT_EQ(p.parent_path(), dir.path());
+        std::string leaf = p.filename().string();
+        // prefix cut to 3 bytes, four upper-case hex digits, ".TMP", suffix
+        ASSERT_EQ(leaf.size(), 3u + 4u + 4u + 4u) << leaf;
+        EXPECT_EQ(leaf.substr(0, 3), "abc");
+        EXPECT_EQ(leaf.find_first_not_of("0123456789ABCDEF", 3), 7u) << leaf;
+        EXPECT_EQ(leaf.substr(7), ".TMP.dat");
+        EXPECT_TRUE(fs::is_regular_file(p));
+        EXPECT_EQ(fs::file_size(p), 0u);
+#ifndef _WIN32
+        struct stat st;
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 20u);
+
+    std::string plain = Utils::GetTempFile("", "");
+    EXPECT_EQ(fs::path(plain).filename().string().size(), 8u) << plain;
+}
+
+TEST(TempFile, FailuresGiveNull)
+{
+    TempDir dir;
+    {
+        ScopedEnv env("TMPDIR", dir.file("missing/folder").c_str());
+        EXPECT_EQ(Utils::GetTempFile("tmp", ""), "<NULL>");
+    }
+    {
+        // 245 bytes with the separator still fit, 246 do not.
+        std::string base = dir.path().string() + "/";
+        std::string fits = base + std::string(244 - base.size(), 'f');
+        std::string too_long = base + std::string(245 - base.size(), 'g');
+        fs::create_directories(fits);
+        ScopedEnv fit_env("TMPDIR", fits.c_str());
+        EXPECT_NE(Utils::GetTempFile("tmp", ""), "<NULL>");
+        ScopedEnv long_env("TMPDIR", too_long.c_str());
+        EXPECT_EQ(Utils::GetTempFile("tmp", ""), "<NULL>");
+    }
+    TempDir clean;
+    ScopedEnv env("TMPDIR", clean.path().string().c_str());
+    for (const char *prefix : {"../", "a/b", "x\\y"})
+        EXPECT_EQ(Utils::GetTempFile(prefix, ".txt"), "<NULL>") << prefix;
+    for (const char *suffix : {"/../escape", "/x", "\\x"})
+        EXPECT_EQ(Utils::GetTempFile("tmp", suffix), "<NULL>") << suffix;
+    EXPECT_TRUE(clean.list().empty());
+}
+
+// ----------------------------------------------------------- exe version
+
+// A minimal PE image whose only section holds a resource tree with one
+// version resource.
+struct PeImage {
+    bool pe32_plus = false;
+    uint16_t version[4] = {0, 0, 0, 0};
+    uint32_t signature = 0xFEEF04BD;
+    uint16_t value_length = 52;
+    uint32_t resource_type = 16;
+    uint32_t resource_rva = 0x1000;
+};
+
+void put16(std::vector<uint8_t> &b, size_t at, uint32_t v)
+{
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
+{
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// Layout: DOS header at 0, "PE" at 0x40, section table after the optional
+// header, resources at file offset 0x200 (RVA 0x1000): three directory
+// levels at 0x00, 0x18 and 0x30, the data entry at 0x48 and the version
+// block at 0x58.
+std::vector<uint8_t> build_pe(const PeImage &image)
+{
+    const size_t rsrc_file = 0x200, rsrc_size = 0x100;
+    std::vector<uint8_t> b(rsrc_file + rsrc_size, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    put32(b, 0x3C, 0x40);
+    b[0x40] = 'P';
+    b[0x41] = 'E';
+    size_t coff = 0x44;
+    uint32_t optional_size = image.pe32_plus ? 240 : 224;
+    put16(b, coff, image.pe32_plus ? 0x8664 : 0x14C);
+    put16(b, coff + 2, 1);
+    put16(b, coff + 16, optional_size);
+    size_t opt = coff + 20;
+    put16(b, opt, image.pe32_plus ? 0x20B : 0x10B);
+    size_t dirs = opt + (image.pe32_plus ? 112 : 96);
+    put32(b, dirs - 4, 16);
+    put32(b, dirs + 2 * 8, image.resource_rva);
+    put32(b, dirs + 2 * 8 + 4, rsrc_size);
+    size_t section = opt + optional_size;
+    std::memcpy(&b[section], ".rsrc", 5);
+    put32(b, section + 8, rsrc_size);
+    put32(b, section + 12, 0x1000);
+    put32(b, section + 16, rsrc_size);
+    put32(b, section + 20, rsrc_file);
+
+    size_t r = rsrc_file;
+    auto directory = [&](size_t at, uint32_t id, uint32_t target) {
+        put16(b, r + at + 14, 1);
+        put32(b, r + at + 16, id);
+        put32(b, r + at + 20, target);
+    };
+    directory(0x00, image.resource_type, 0x80000000u | 0x18);
+    directory(0x18, 1, 0x80000000u | 0x30);
+    directory(0x30, 0x409, 0x48);
+    size_t block = r + 0x58;
+    put32(b, r + 0x48, 0x1000 + 0x58);
+    put32(b, r + 0x4C, 92);
+
+    put16(b, block, 92);
+    put16(b, block + 2, image.value_length);
+    const char key[] = "VS_VERSION_INFO";
+    for (size_t i = 0; i < sizeof key; ++i)
+        put16(b, block + 6 + 2 * i, static_cast<uint8_t>(key[i]));
+    size_t value = block + 40; // 6 + 32 bytes of key, padded to 4
+    put32(b, value, image.signature);
+    put32(b, value + 4, 0x10000);
+    put32(b, value + 8, uint32_t(image.version[0]) << 16 | image.version[1]);
+    put32(b, value + 12, uint32_t(image.version[2]) << 16 | image.version[3]);
+    return b;
+}
+
+float version_of(const TempDir &dir, const std::vector<uint8_t> &bytes)
+{
+    dir.write("app.exe", bytes);
+    return Utils::GetExeVersion(dir.file("app.exe"));
+}
+
+TEST(ExeVersion, ReadsTheFixedFileVersion)
+{
+    TempDir dir;
+    struct Case {
+        uint16_t version[4];
+        bool pe32_plus;
+        float expected;
+    } cases[] = {
+        {{2, 5, 3, 0}, false, 2.053f},
+        {{2, 5, 3, 0}, true, 2.053f},
+        {{1, 100, 0, 0}, false, 2.0f},  // a minor of 100 runs into the next whole number
+        {{1, 0, 0, 9999}, false, 1.0f}, // the fourth part is not used
+        {{3, 14, 159, 26}, false, 3.0f + 14 / 100.0f + 159 / 1000.0f},
+        {{65535, 65535, 65535, 65535}, true, 65535.0f + 65535 / 100.0f + 65535 / 1000.0f},
+    };
+    for (const Case &c : cases) {
+        PeImage image;
+        image.pe32_plus = c.pe32_plus;
+        std::copy(c.version, c.version + 4, image.version);
+        EXPECT_FLOAT_EQ(version_of(dir, build_pe(image)), c.expected) << c.version[0] << "." << c.version[1];
+    }
+}
+
+TEST(ExeVersion, AnythingElseGivesZero)
+{
+    TempDir dir;
+    PeImage good;
+    good.version[0] = 4;
+    ASSERT_EQ(version_of(dir, build_pe(good)), 4.0f);
+
+    EXPECT_EQ(Utils::GetExeVersion(dir.file("missing.exe")), 0.0f);
+    EXPECT_EQ(Utils::GetExeVersion(dir.path().string()), 0.0f);
+    EXPECT_EQ(version_of(dir, {}), 0.0f);
+    EXPECT_EQ(version_of(dir, {'M', 'Z'}), 0.0f);
+    dir.write("text.exe", std::string("just some text, not an executable"));
+    EXPECT_EQ(Utils::GetExeVersion(dir.file("text.exe")), 0.0f);
+
+    PeImage bad = good;
+    bad.signature = 0xFEEF04BC;
+    EXPECT_EQ(version_of(dir, build_pe(bad)), 0.0f) << "signature";
+    bad = good;
+    bad.value_length = 0;
+    EXPECT_EQ(version_of(dir, build_pe(bad)), 0.0f) << "no value";
+    bad = good;
+    bad.resource_type = 3; // an icon, no version resource
+    EXPECT_EQ(version_of(dir, build_pe(bad)), 0.0f) << "type";
+    bad = good;
+    bad.resource_rva = 0;
+    EXPECT_EQ(version_of(dir, build_pe(bad)), 0.0f) << "no resources";
+    bad = good;
+    bad.resource_rva = 0x5000; // outside every section
+    EXPECT_EQ(version_of(dir, build_pe(bad)), 0.0f) << "rva";
+}
+
+// Damage at named places, and every truncation: always 0 or the version,
+// never a read outside the file.
+TEST(ExeVersion, DamagedImagesFailCleanly)
+{
+    TempDir dir;
+    PeImage good;
+    good.version[0] = 4;
+    const std::vector<uint8_t> image = build_pe(good);
+
+    struct Mutation {
+        const char *what;
+        size_t at;
+        int width; // bytes written
+        uint32_t value;
+        float expected;
+    } mutations[] = {
+        {"e_lfanew far away", 0x3C, 4, 0xFFFFFFF0u, 0},
+        {"PE signature", 0x42, 1, 1, 0},
+        {"optional magic", 0x58, 2, 0x10C, 0},
+        {"section count huge", 0x46, 2, 0xFFFF, 0},
+        {"no sections", 0x46, 2, 0, 0},
+        {"optional header size tiny", 0x54, 2, 8, 0},
+        {"optional header size huge", 0x54, 2, 0xFFFF, 0},
+        {"directory count low", 0x58 + 92, 4, 2, 0},
+        {"section raw offset", 0x58 + 224 + 20, 4, 0xFFFFFF00u, 0},
+        {"section raw size", 0x58 + 224 + 16, 4, 0x10, 0},
+        {"level 1 entry offset", 0x200 + 20, 4, 0x8FFFFFF0u, 0},
+        {"level 1 entry count huge", 0x200 + 14, 2, 0xFFFF, 4}, // the first entry matches
+        {"level 1 entry is data", 0x200 + 20, 4, 0x48, 0},
+        {"level 3 entry is a directory", 0x200 + 0x30 + 20, 4, 0x80000000u | 0x48, 0},
+        {"data rva outside", 0x200 + 0x48, 4, 0x7FFFFFF0u, 0},
+        {"data size huge", 0x200 + 0x4C, 4, 0xFFFFFFFFu, 4},
+        {"data size short", 0x200 + 0x4C, 4, 60, 0},
+        {"block length beyond section", 0x200 + 0x58, 2, 0xFFFF, 0},
+        {"block length short", 0x200 + 0x58, 2, 60, 0},
+        {"key without end", 0x200 + 0x58, 2, 36, 0},
+    };
+    for (const Mutation &m : mutations) {
+        std::vector<uint8_t> bytes = image;
+        if (m.width == 4)
+            put32(bytes, m.at, m.value);
+        else if (m.width == 2)
+            put16(bytes, m.at, m.value);
+        else
+            bytes[m.at] = static_cast<uint8_t>(m.value);
+        EXPECT_EQ(version_of(dir, bytes), m.expected) << m.what;
+    }
+    // The last bytes read are the two version words, ending at 0x290.
+    for (size_t cut = 0; cut < image.size(); cut += 3) {
+        std::vector<uint8_t> bytes(image.begin(), image.begin() + cut);
+        EXPECT_EQ(version_of(dir, bytes), cut < 0x290 ? 0.0f : 4.0f) << cut;
+    }
+}
+
+} // namespace

@@ -1,0 +1,462 @@
+#include "common/utils/system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace
+{
+
+// ---------------------------------------------------------------- random
+
+TEST(Random, RandomIntStaysInItsRange)
+{
+    std::set<uint64_t> seen;
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(Utils::RandomInt(0, 1), 0u);
+        uint64_t v = Utils::RandomInt(5, 7);
+        EXPECT_TRUE(v == 5 || v == 6) << v;
+        seen.insert(v);
+        EXPECT_LT(Utils::RandomInt(0, UINT64_MAX), UINT64_MAX);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(Random, RandomIntWithEmptyRangeGivesMin)
+{
+    EXPECT_EQ(Utils::RandomInt(7, 7), 7u);
+    EXPECT_EQ(Utils::RandomInt(9, 3), 9u);
+}
+
+// Both letter helpers: only ASCII letters, both cases and all 26 letters.
+TEST(Random, LetterStringsUseEveryLetterOfBothCases)
+{
+    for (auto make : {&Utils::RandomString, &Utils::GetRandomString}) {
+        EXPECT_EQ(make(0), "");
+        std::string text = make(3000);
+        ASSERT_EQ(text.size(), 3000u);
+        std::set<char> upper, lower;
+        for (char c : text) {
+            ASSERT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << int(c);
+            (c <= 'Z' ? upper : lower).insert(c);
+        }
+        EXPECT_EQ(upper.size(), 26u);
+        EXPECT_EQ(lower.size(), 26u);
+    }
+}
+
+TEST(Random, ProbabilityAndDataFromTheSystemSource)
+{
+    for (int i = 0; i < 200; ++i) {
+        float p = Utils::RandomProbability();
+        EXPECT_GE(p, 0.0f);
+        EXPECT_LE(p, 1.0f);
+    }
+    std::vector<uint8_t> a(64, 0), b(64, 0);
+    Utils::GetRandomData(a.data(), a.size());
+    Utils::GetRandomData(b.data(), b.size());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, std::vector<uint8_t>(64, 0));
+    Utils::GetRandomData(nullptr, 0);
+}
+
+// ------------------------------------------------------------------ zlib
+
+std::string sample_text()
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + " of some repetitive text\n";
+    return text;
+}
+
+// Deflates text with zlib's own stream functions in the framing that
+// window_bits selects (zlib, raw, gzip).
+std::vector<uint8_t> deflate_with(const std::string &text, int window_bits)
+{
+    z_stream s = {};
+    EXPECT_EQ(deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&s, text.size()) + 32);
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    s.avail_in = static_cast<uInt>(text.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+TEST(Zlib, CompressThenUncompressRoundTrips)
+{
+    std::string text = sample_text();
+    std::vector<uint8_t> packed(text.size() + 64);
+    uint32_t packed_size = static_cast<uint32_t>(packed.size());
+    ASSERT_TRUE(Utils::CompressZlib(packed.data(), &packed_size, text.data(), text.size()));
+    EXPECT_LT(packed_size, text.size());
+
+    std::string out(text.size(), '\0');
+    uint32_t out_size = static_cast<uint32_t>(out.size());
+    ASSERT_TRUE(Utils::UncompressZlib(&out[0], &out_size, packed.data(), packed_size, 15));
+    EXPECT_EQ(out_size, text.size());
+    EXPECT_EQ(out, text);
+}
+
+TEST(Zlib, UncompressReadsEachFraming)
+{
+    std::string text = sample_text();
+    struct Case {
+        int deflate_bits;
+        int inflate_bits;
+    } cases[] = {{15, 15}, {-15, -15}, {31, 31}, {31, 47}, {15, 47}};
+    for (const Case &c : cases) {
+        std::vector<uint8_t> packed = deflate_with(text, c.deflate_bits);
+        std::string out(text.size(), '\0');
+        uint32_t out_size = static_cast<uint32_t>(out.size());
+        EXPECT_TRUE(Utils::UncompressZlib(&out[0], &out_size, packed.data(),
+                                          static_cast<uint32_t>(packed.size()), c.inflate_bits))
+            << c.deflate_bits << " " << c.inflate_bits;
+        EXPECT_EQ(out, text) << c.deflate_bits << " " << c.inflate_bits;
+    }
+}
+
+// The result only says the stream was set up and released; how much came
+// out is in the count.
+TEST(Zlib, UncompressReportsShortOutputThroughTheCount)
+{
+    std::string text = sample_text();
+    std::vector<uint8_t> packed = deflate_with(text, 15);
+    uint32_t packed_size = static_cast<uint32_t>(packed.size());
+
+    std::vector<uint8_t> small(100, 0xEE);
+    uint32_t count = 40;
+    EXPECT_TRUE(Utils::UncompressZlib(small.data(), &count, packed.data(), packed_size, 15));
+    EXPECT_EQ(count, 40u);
+    EXPECT_EQ(std::string(small.begin(), small.begin() + 40), text.substr(0, 40));
+    EXPECT_EQ(small[40], 0xEE);
+
+    std::string out(text.size(), '\0');
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> input;
+        uint32_t expected_max;
+    } cases[] = {
+        {"truncated", std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2), 1u << 31},
+        {"garbage", std::vector<uint8_t>{'n', 'o', 't', ' ', 'z', 'l', 'i', 'b'}, 0},
+        {"empty", std::vector<uint8_t>{}, 0},
+    };
+    for (const Case &c : cases) {
+        uint32_t n = static_cast<uint32_t>(out.size());
+        EXPECT_TRUE(
+            Utils::UncompressZlib(&out[0], &n, c.input.data(), static_cast<uint32_t>(c.input.size()), 15))
+            << c.what;
+        EXPECT_LE(n, c.expected_max) << c.what;
+        EXPECT_LT(n, text.size()) << c.what;
+    }
+
+    uint32_t untouched = 77;
+    EXPECT_FALSE(Utils::UncompressZlib(out.data(), &untouched, packed.data(), packed_size, 3));
+    EXPECT_EQ(untouched, 77u);
+}
+
+TEST(Zlib, CompressRefusesTooLittleRoomAndHugeSources)
+{
+    std::string text = sample_text();
+    std::vector<uint8_t> packed(8);
+    uint32_t room = 8;
+    EXPECT_FALSE(Utils::CompressZlib(packed.data(), &room, text.data(), text.size()));
+
+    // Refused before the source is looked at.
+    uint32_t big_room = 8;
+    EXPECT_FALSE(Utils::CompressZlib(packed.data(), &big_room, text.data(), (uint64_t(1) << 32) + 1));
+}
+
+// -------------------------------------------------------------- registry
+
+void set_env(const char *name, const std::string &value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+// Points the registry store at a fresh folder for the test's duration.
+class Registry : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        for (const char *name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char *old = std::getenv(name);
+            saved_.push_back({name, old != nullptr, old ? old : ""});
+        }
+        set_env("XDG_CONFIG_HOME", (dir_.path() / "config").string());
+        set_env("HOME", (dir_.path() / "home").string());
+    }
+    void TearDown() override
+    {
+        for (const Saved &s : saved_) {
+#ifndef _WIN32
+            if (s.present)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
+#endif
+        }
+    }
+
+    fs::path store() const
+    {
+        return dir_.path() / "config" / "gamedata_converter" / "registry";
+    }
+
+    TempDir dir_;
+
+  private:
+    struct Saved {
+        const char *name;
+        bool present;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST_F(Registry, PathsAddressKeysAndValuesWithEitherSeparator)
+{
+    const uint8_t data[4] = {1, 2, 3, 4};
+    const uint8_t other[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "Software/Game/Setting", data, 4));
+    ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "Software\\Game\\", other, 4));
+
+    struct Case {
+        const char *path;
+        const uint8_t *expected; // null: the read fails
+    } cases[] = {
+        {"Software\\Game\\Setting", data},
+        {"Software/Game/Setting", data},
+        {"SOFTWARE\\game\\SETTING", data}, // names match in any case
+        {"Software\\Game\\", other},       // the key's default value
+        {"Software/Game/", other},
+        {"Software\\Game\\Missing", nullptr},
+        {"Software\\Other\\Setting", nullptr},
+        {"Software\\\\Game\\Setting", nullptr},
+        {"Setting", nullptr}, // no separator: addresses nothing
+        {"", nullptr},
+    };
+    for (const Case &c : cases) {
+        uint8_t out[4] = {0, 0, 0, 0};
+        bool ok = Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, c.path, out, 4);
+        EXPECT_EQ(ok, c.expected != nullptr) << c.path;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(0, std::memcmp(out, c.expected, 4)) << c.path;
+        }
+    }
+
+    uint8_t out[4];
+    EXPECT_FALSE(Utils::GetRegistryValueBinary(HKEY_LOCAL_MACHINE, "Software\\Game\\Setting", out, 4));
+    EXPECT_FALSE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "NoSeparator", data, 4));
+    EXPECT_FALSE(Utils::SetRegistryValueBinary(reinterpret_cast<HKEY>(uintptr_t(0x1234)), "A\\b", data, 4));
+}
+
+TEST_F(Registry, BinaryReadsNeedTheExactSize)
+{
+    const uint8_t data[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+    ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", data, 4));
+
+    uint8_t out[8] = {0};
+    EXPECT_FALSE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", out, 8));
+    EXPECT_EQ(0, std::memcmp(out, data, 4)); // a shorter value is still copied
+    EXPECT_EQ(out[4], 0);
+
+    uint8_t two[2] = {0x11, 0x22};
+    EXPECT_FALSE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", two, 2));
+    EXPECT_EQ(two[0], 0x11); // a longer value is not copied
+
+    uint8_t exact[4] = {0};
+    EXPECT_TRUE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", exact, 4));
+    EXPECT_EQ(0, std::memcmp(exact, data, 4));
+
+    EXPECT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "K\\empty", nullptr, 0));
+    EXPECT_TRUE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, "K\\empty", out, 0));
+}
+
+TEST_F(Registry, StringReadsWantTextOfAtMost256Bytes)
+{
+    std::string text = "C:\\Games\\Data";
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, "App", "Path", REG_SZ, text.c_str(),
+                                           static_cast<uint32_t>(text.size() + 1)));
+    std::string unterminated = "abc";
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, "App", "Raw", REG_SZ, unterminated.data(), 3));
+    uint32_t dword = 5;
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, "App", "Count", REG_DWORD, &dword, 4));
+    std::string long_text(299, 'x');
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, "App", "Long", REG_SZ, long_text.c_str(), 300));
+    ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "App\\Bin", "xy", 2));
+    std::string full(255, 'y');
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, "App", "Full", REG_SZ, full.c_str(), 256));
+
+    struct Case {
+        const char *path;
+        const char *expected; // null: fails, output untouched
+    } cases[] = {
+        {"App\\Path", "C:\\Games\\Data"},
+        {"App/Path", "C:\\Games\\Data"},
+        {"App\\Raw", "abc"},
+        {"App\\Count", nullptr},
+        {"App\\Long", nullptr},
+        {"App\\Bin", nullptr},
+        {"App\\Missing", nullptr},
+        {"AppPath", nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string out = "before";
+        EXPECT_EQ(Utils::GetRegistryValueString(HKEY_CURRENT_USER, c.path, out), c.expected != nullptr)
+            << c.path;
+        EXPECT_EQ(out, c.expected ? c.expected : "before") << c.path;
+    }
+    std::string out;
+    EXPECT_TRUE(Utils::GetRegistryValueString(HKEY_CURRENT_USER, "App\\Full", out));
+    EXPECT_EQ(out, full);
+}
+
+// Names that look like path syntax are stored as plain names inside the
+// store and read back as such.
+TEST_F(Registry, NamesNeverLeaveTheStore)
+{
+    const char *paths[] = {
+        "..\\..\\..\\escape\\..",
+        "..\\.",
+        ".\\..",
+        "a\\..\\..\\..\\b\\c",
+        "%2e%2e\\%2E",
+        "x/../../y/z",
+        "key with blanks\\value:with*odd?chars",
+        "\\rooted",
+    };
+    uint8_t i = 0;
+    for (const char *path : paths) {
+        ++i;
+        ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, path, &i, 1)) << path;
+        uint8_t back = 0;
+        EXPECT_TRUE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, path, &back, 1)) << path;
+        EXPECT_EQ(back, i) << path;
+    }
+    // Every file written sits below the store's folder.
+    const std::string store_folder = "config/gamedata_converter/registry/HKEY_CURRENT_USER";
+    size_t inside = 0;
+    for (const std::string &entry : dir_.list()) {
+        bool above = store_folder.rfind(entry, 0) == 0;
+        bool below = entry.rfind(store_folder + "/", 0) == 0;
+        EXPECT_TRUE(above || below) << entry;
+        inside += below;
+    }
+    EXPECT_GE(inside, std::size(paths));
+    EXPECT_FALSE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, std::string(300, 'k') + "\\v", &i, 1));
+}
+
+TEST_F(Registry, DamagedStoreFilesFailCleanly)
+{
+    const uint8_t data[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", data, 4));
+    std::vector<fs::path> files;
+    for (const auto &e : fs::recursive_directory_iterator(store()))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+
+    fs::resize_file(files[0], 2); // not even a type
+    uint8_t out[4];
+    EXPECT_FALSE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", out, 4));
+    std::string text;
+    EXPECT_FALSE(Utils::GetRegistryValueString(HKEY_CURRENT_USER, "K\\v", text));
+
+    fs::remove(files[0]);
+    fs::create_directory(files[0]); // a folder where a value should be
+    EXPECT_FALSE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", out, 4));
+}
+
+TEST_F(Registry, FailsWithoutAConfigurationFolder)
+{
+    set_env("XDG_CONFIG_HOME", "relative/path");
+    set_env("HOME", "");
+    uint8_t b = 1;
+    EXPECT_FALSE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", &b, 1));
+    EXPECT_FALSE(fs::exists("relative"));
+}
+
+// ------------------------------------------------------------- processes
+
+#ifndef _WIN32
+// Arguments that a shell would take apart if they were not escaped.
+const char *const awkward_args[] = {
+    "a b\"c", "two  blanks", "", "$HOME `id` $(id)", "back\\slash\\", "'single' \"double\"", ";|&<>*?", "\"",
+};
+
+TEST(Process, EveryArgumentArrivesLiterally)
+{
+    TempDir dir;
+    std::string out = dir.file("out.txt");
+    for (const char *arg : awkward_args) {
+        std::vector<std::string> args = {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", arg, out};
+        ASSERT_EQ(Utils::RunProgram("/bin/sh", args, true), 0) << arg;
+        EXPECT_EQ(dir.read("out.txt"), arg);
+        ASSERT_EQ(Utils::RunCmd("/bin/sh", args), 0) << arg;
+        EXPECT_EQ(dir.read("out.txt"), arg);
+    }
+}
+
+TEST(Process, ExitCodesAndPrograms)
+{
+    EXPECT_EQ(Utils::RunProgram("/bin/sh", {"-c", "exit 3"}, true), 3);
+    EXPECT_EQ(Utils::RunProgram("sh", {"-c", "exit 0"}, true), 0); // found on the path
+    EXPECT_EQ(Utils::RunProgram("/bin/sh", {"-c", "kill -9 $$"}, true), -1);
+    EXPECT_EQ(Utils::RunCmd("exit", {"5"}), 5);
+    EXPECT_EQ(Utils::RunCmd("/bin/sh", {"-c", "exit 3"}), 3);
+
+    for (bool wait : {true, false}) {
+        EXPECT_EQ(Utils::RunProgram("/nonexistent/program", {}, wait), -1);
+        EXPECT_EQ(Utils::RunProgram("gc-no-such-program-here", {"x"}, wait), -1);
+        EXPECT_EQ(Utils::RunProgram("", {}, wait), -1);
+    }
+}
+
+TEST(Process, WithoutWaitingReturnsAtOnceAndLeavesNoChild)
+{
+    TempDir dir;
+    std::string flag = dir.file("done");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Utils::RunProgram("/bin/sh", {"-c", "sleep 0.3; echo x > \"$1\"", "sh", flag}, false), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+
+    for (int i = 0; i < 100 && !fs::exists(flag); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(flag));
+    // Nothing is left for this process to reap.
+    int status;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+}
+#endif
+
+} // namespace
