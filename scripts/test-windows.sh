@@ -18,7 +18,7 @@ cmake --build build -j "$(nproc)" --target gc_e2e_tests
 
 win_build=build-windows
 cmake --preset windows >/dev/null
-cmake --build "$win_build" -j "$(nproc)" --target gamedata_converter gamedata_converter_fast gc_unit_tests
+cmake --build "$win_build" -j "$(nproc)" --target gamedata_converter gamedata_converter_fast gc_unit_tests gc_test_arg_echo
 
 programs=("$win_build/gamedata_converter.exe" "$win_build/gamedata_converter_fast.exe")
 
@@ -72,7 +72,8 @@ windows_path() {
 status=0
 log=$(mktemp -d)
 echo "Unit tests under wine"
-timeout 1800 "$wine" "$win_build/gc_unit_tests.exe" --gtest_brief=1 </dev/null >"$log/unit" 2>&1 || status=1
+# From the build folder, where the process tests find their helper program.
+(cd "$win_build" && timeout 1800 "$wine" gc_unit_tests.exe --gtest_brief=1) </dev/null >"$log/unit" 2>&1 || status=1
 cat "$log/unit"
 
 echo "End-to-end tests of the Windows programs under wine"

@@ -33,7 +33,21 @@ if(GC_BUILD_TESTS)
   set(GTest_DIR ${CMAKE_BINARY_DIR}/gtest-from-source CACHE PATH "" FORCE)
   # The test programs are listed when ctest runs, under wine, not while building.
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+  # A program for the process tests to start; the unit tests find it in the
+  # folder they start in (the build folder).
+  add_executable(gc_test_arg_echo ${CMAKE_SOURCE_DIR}/tests/windows/arg_echo.cpp)
+  target_compile_options(gc_test_arg_echo PRIVATE ${GC_WARNINGS})
 endif()
+
+# Runs once every target of the root CMakeLists exists.
+function(gc_windows_finish_tests)
+  if(TARGET gc_unit_tests AND TARGET gc_test_arg_echo)
+    add_dependencies(gc_unit_tests gc_test_arg_echo)
+    target_compile_definitions(gc_unit_tests PRIVATE GC_TEST_ARG_ECHO="$<TARGET_FILE_NAME:gc_test_arg_echo>")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL gc_windows_finish_tests)
 
 # GCC checks format(printf) attributes against the old msvcrt conversions
 # on this target and so rejects "%zd" and "%llu", which the C99 formatter

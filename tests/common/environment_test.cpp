@@ -71,7 +71,13 @@ TEST(AppData, MissingVariablePrintsAndThrows)
 
 TEST(AppData, ValueComesBackUnchanged)
 {
-    for (const char *value : {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", ""}) {
+#ifdef _WIN32
+    // Windows keeps no variable with an empty value.
+    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming"};
+#else
+    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", ""};
+#endif
+    for (const char *value : values) {
         ScopedEnv env("APPDATA", value);
         EXPECT_EQ(Utils::GetAppData(), value);
     }
@@ -157,10 +163,17 @@ TEST_F(LocalTempFile, NamesAreDigitsWithTheExtension)
 
 // ------------------------------------------------------------ GetTempFile
 
+// The variable that names the temporary folder.
+#ifdef _WIN32
+const char *const temp_variable = "TMP";
+#else
+const char *const temp_variable = "TMPDIR";
+#endif
+
 TEST(TempFile, ReservesANewPrivateFileInTheTemporaryFolder)
 {
     TempDir dir;
-    ScopedEnv env("TMPDIR", dir.path().string().c_str());
+    ScopedEnv env(temp_variable, dir.path().string().c_str());
     std::set<std::string> names;
     for (int i = 0; i < 20; ++i) {
         std::string name = Utils::GetTempFile("abcdef", ".dat");
@@ -192,7 +205,7 @@ TEST(TempFile, FailuresGiveNull)
 {
     TempDir dir;
     {
-        ScopedEnv env("TMPDIR", dir.file("missing/folder").c_str());
+        ScopedEnv env(temp_variable, dir.file("missing/folder").c_str());
         EXPECT_EQ(Utils::GetTempFile("tmp", ""), "<NULL>");
     }
     {
@@ -201,13 +214,13 @@ TEST(TempFile, FailuresGiveNull)
         std::string fits = base + std::string(244 - base.size(), 'f');
         std::string too_long = base + std::string(245 - base.size(), 'g');
         fs::create_directories(fits);
-        ScopedEnv fit_env("TMPDIR", fits.c_str());
+        ScopedEnv fit_env(temp_variable, fits.c_str());
         EXPECT_NE(Utils::GetTempFile("tmp", ""), "<NULL>");
-        ScopedEnv long_env("TMPDIR", too_long.c_str());
+        ScopedEnv long_env(temp_variable, too_long.c_str());
         EXPECT_EQ(Utils::GetTempFile("tmp", ""), "<NULL>");
     }
     TempDir clean;
-    ScopedEnv env("TMPDIR", clean.path().string().c_str());
+    ScopedEnv env(temp_variable, clean.path().string().c_str());
     for (const char *prefix : {"../", "a/b", "x\\y"})
         EXPECT_EQ(Utils::GetTempFile(prefix, ".txt"), "<NULL>") << prefix;
     for (const char *suffix : {"/../escape", "/x", "\\x"})

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-namespace Platform {
+namespace Platform
+{
 
 void DiscardPendingInput()
 {

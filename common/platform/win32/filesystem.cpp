@@ -8,12 +8,15 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 #include <windows.h>
 
-namespace Platform {
+namespace Platform
+{
 
-namespace {
+namespace
+{
 
 const wchar_t *wide(const std::u16string &text)
 {
@@ -90,6 +93,40 @@ int Seek64(FILE *file, int64_t offset, int whence)
 int64_t Tell64(FILE *file)
 {
     return static_cast<int64_t>(ftello64(file));
+}
+
+bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out)
+{
+    // The runtime has no stream over memory: the bytes go through a fresh
+    // file in the temporary folder (GetTempFileNameA creates it under a
+    // unique name), opened in binary mode so that nothing is translated,
+    // and deleted when it is closed.
+    char folder[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder)
+        return false;
+    char name[MAX_PATH];
+    if (GetTempFileNameA(folder, "gc", 0, name) == 0)
+        return false;
+    FILE *stream = std::fopen(name, "w+bD");
+    if (!stream) {
+        DeleteFileA(name);
+        return false;
+    }
+
+    std::string text;
+    bool ok = print(stream) && std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    int64_t size = ok && Seek64(stream, 0, SEEK_END) == 0 ? Tell64(stream) : -1;
+    ok = ok && size >= 0 && Seek64(stream, 0, SEEK_SET) == 0;
+    if (ok) {
+        text.resize(static_cast<size_t>(size));
+        ok = size == 0 || std::fread(&text[0], 1, text.size(), stream) == text.size();
+    }
+    std::fclose(stream);
+    DeleteFileA(name); // gone already when the runtime honoured "D"
+    if (ok)
+        *out = std::move(text);
+    return ok;
 }
 
 int WideMkdir(const std::u16string &path)

@@ -5,13 +5,15 @@
 
 #include <windows.h>
 
-namespace Platform {
+namespace Platform
+{
 
 int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
 {
     entries->clear();
     WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    HANDLE search =
+        FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_GEN_FAILURE);
@@ -26,8 +28,9 @@ int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
         entry.name = name;
         entry.is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         // Symbolic links and junctions: never descended into.
-        entry.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                        (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        entry.is_link =
+            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
         entries->push_back(std::move(entry));
     } while (FindNextFileA(search, &data));
     error = GetLastError();

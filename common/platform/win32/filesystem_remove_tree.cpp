@@ -6,11 +6,15 @@
 #include <cstring>
 
 #include <windows.h>
+
+// Needs the declarations of windows.h.
 #include <shellapi.h>
 
-namespace Platform {
+namespace Platform
+{
 
-namespace {
+namespace
+{
 
 bool is_separator(char c)
 {
