@@ -1,0 +1,348 @@
+// Byte columns in the XML form: the string, string-list and blob-file forms,
+// blob file names and the blob directory.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "common/Utils.h"
+#include "common/debug.h"
+#include "converters/KidsObjDBFile.h"
+#include "converters/KidsObjDBFile_xml.h"
+#include "converters/names.h"
+
+namespace
+{
+
+// The game keeps this column as raw bytes even when they look like a string.
+const uint32_t kNeverStringColumn = 0x39A84A47;
+
+// The columns that the game holds as lists of strings.
+const uint32_t kStringListColumns[] = {0x4D269345, 0x17DE9422, 0xCB3EC6E8,
+                                       0xC69EB271, 0x2881029B, 0x2E0C3ED0};
+
+// A byte column of more bytes than this goes to a blob file.
+const size_t kMaxInlineBytes = 127;
+
+// File names longer than this (before ".bin" and a clash suffix) would pass
+// the 255-byte limit of common file systems; the hash texts are used then.
+const size_t kMaxBlobStem = 200;
+
+// The row count of a column is stored in 32 bits.
+const uint64_t kMaxColumnBytes = 0xFFFFFFFFull;
+
+std::string column_bytes(const KidsODBColumn &column, size_t count)
+{
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; i++)
+        bytes[i] = char(column.values8[i].value);
+    return bytes;
+}
+
+void set_column_bytes(KidsODBColumn &column, const uint8_t *bytes, size_t count)
+{
+    column.values8.resize(count);
+    if (count)
+        std::memcpy(column.values8.data(), bytes, count);
+}
+
+// The bytes that a "multi_str" text reads back as: every item of the split
+// followed by one 0 byte.
+std::string multi_str_bytes(const std::string &text)
+{
+    std::vector<std::string> items;
+    Utils::GetMultipleStrings(text, items, ',', false, false);
+    std::string bytes;
+    for (const std::string &item : items) {
+        bytes += item;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+bool is_unsafe_file_char(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
+}
+
+// Windows opens a device instead of a file for these names, whatever follows
+// the first dot.
+bool is_device_name(const std::string &stem)
+{
+    static const char *const devices[] = {"con", "prn", "aux", "nul"};
+    std::string lower = Utils::ToLowerCase(stem);
+    while (!lower.empty() && (lower.back() == ' ' || lower.back() == '.'))
+        lower.pop_back();
+    for (const char *device : devices) {
+        if (lower == device)
+            return true;
+    }
+    return lower.size() == 4 && (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) &&
+           lower[3] >= '1' && lower[3] <= '9';
+}
+
+std::string hex_text(uint32_t hash)
+{
+    return Utils::UnsignedToHexString(hash, true, true);
+}
+
+// A "binary" attribute names a file directly inside the blob directory.
+bool is_bare_file_name(const std::string &name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
+} // namespace
+
+bool KidsODBColumn::IsString() const
+{
+    if (type != KIDSODB_UINT8 || values8.size() < 2 || name == kNeverStringColumn)
+        return false;
+    if (values8.back().value != 0)
+        return false;
+    for (size_t i = 0; i + 1 < values8.size(); i++) {
+        if (values8[i].value == 0)
+            return false;
+    }
+    return true;
+}
+
+bool KidsODBColumn::IsStringArray() const
+{
+    if (type != KIDSODB_UINT8 || values8.size() < 2)
+        return false;
+    for (uint32_t hash : kStringListColumns) {
+        if (name == hash)
+            return true;
+    }
+    return false;
+}
+
+bool KidsODBColumn::IsBlob() const
+{
+    return type == KIDSODB_UINT8 && values8.size() > kMaxInlineBytes;
+}
+
+size_t KidsODBColumn::GetStringArray(std::vector<std::string> &list) const
+{
+    list.clear();
+    std::string current;
+    for (const KidsODBValue8 &byte : values8) {
+        if (byte.value == 0) {
+            list.push_back(current);
+            current.clear();
+        } else {
+            current += char(byte.value);
+        }
+    }
+    return list.size();
+}
+
+std::string KidsODBBlobNames::Claim(const std::string &file_name)
+{
+    std::string stem = file_name.substr(0, file_name.size() - 4); // without ".bin"
+    std::string candidate = file_name;
+    for (unsigned n = 2; !used_.insert(Utils::ToLowerCase(candidate)).second; n++)
+        candidate = stem + "_" + std::to_string(n) + ".bin";
+    return candidate;
+}
+
+bool kidsobjdb_xml_safe(const std::string &text)
+{
+    if (text.find("&#x") != std::string::npos)
+        return false;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *end = p + text.size();
+    while (p < end) {
+        unsigned char c = *p++;
+        if (c == 0)
+            return false;
+        if (c < 0x80)
+            continue;
+        int more;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        if (p[0] < low || p[0] > high)
+            return false;
+        for (int i = 1; i < more; i++) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += more;
+    }
+    return true;
+}
+
+std::string kidsobjdb_name_text(uint32_t hash)
+{
+    std::string text = hash_or_name(hash);
+    // A name that reads back as another hash (a number, a listed exception,
+    // a name that does not hash to it) or that XML cannot carry would change
+    // the data when compiled: write the hash itself.
+    if (hash_or_name(text) != hash || !kidsobjdb_xml_safe(text))
+        return hex_text(hash);
+    return text;
+}
+
+std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::string &column_text)
+{
+    std::string stem = object_text + "_" + column_text;
+    if (stem.size() > kMaxBlobStem) // name texts read back to their hashes
+        stem = hex_text(hash_or_name(object_text)) + "_" + hex_text(hash_or_name(column_text));
+    for (char &c : stem) {
+        if (is_unsafe_file_char(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    std::string first_part = stem.substr(0, stem.find('.'));
+    if (is_device_name(first_part))
+        stem.insert(first_part.size(), "_");
+    return stem + ".bin";
+}
+
+std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix)
+{
+    std::string dir = path.find_first_of("/\\") == std::string::npos ? "./" : Utils::GetDirNameString(path);
+    std::string file = Utils::GetFileNameString(path);
+    size_t pos = Utils::ToLowerCase(file).rfind(suffix);
+    if (pos != std::string::npos)
+        file.erase(pos);
+    else
+        file += "_BIN";
+    return Utils::MakePathString(dir, file);
+}
+
+ByteFormResult kidsodb_write_byte_forms(const KidsODBColumn &column, TiXmlElement *column_element,
+                                        const std::string &object_text, const std::string &column_text,
+                                        const std::string &blob_dir, KidsODBBlobNames *blob_names)
+{
+    size_t count = column.values8.size();
+    if (column.IsString()) {
+        std::string text = column_bytes(column, count - 1);
+        if (kidsobjdb_xml_safe(text)) {
+            TiXmlElement *rows = new TiXmlElement("Rows");
+            rows->SetAttribute("value", text);
+            column_element->LinkEndChild(rows);
+            return ByteFormResult::Written;
+        }
+    }
+
+    if (column.IsStringArray()) {
+        std::vector<std::string> items;
+        column.GetStringArray(items);
+        std::string text = Utils::ToSingleString(items, ", ", false);
+        // The list form loses bytes after the last 0, items with ',' and the
+        // blanks at their ends, and reads "NULL" as empty: use it only when
+        // it reads back to the same bytes.
+        if (kidsobjdb_xml_safe(text) && multi_str_bytes(text) == column_bytes(column, count)) {
+            TiXmlElement *rows = new TiXmlElement("Rows");
+            rows->SetAttribute("multi_str", text);
+            column_element->LinkEndChild(rows);
+            return ByteFormResult::Written;
+        }
+    }
+
+    if (!column.IsBlob())
+        return ByteFormResult::NotUsed;
+
+    std::string file_name = kidsobjdb_blob_file_name(object_text, column_text);
+    if (blob_names)
+        file_name = blob_names->Claim(file_name);
+    std::string path = Utils::MakePathString(blob_dir, file_name);
+    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(column.values8.data()), count, true,
+                              true))
+        return ByteFormResult::Failed;
+
+    TiXmlElement *rows = new TiXmlElement("Rows");
+    rows->SetAttribute("binary", file_name);
+    column_element->LinkEndChild(rows);
+    return ByteFormResult::Written;
+}
+
+bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, const std::string &blob_dir)
+{
+    int line = rows->Row();
+    if (column.type != KIDSODB_UINT8) {
+        DebugPrintf("Element for multiple rows <Rows>, can only be used on type uint8. (error at line %d).\n",
+                    line);
+        return false;
+    }
+    if (!column.values8.empty()) {
+        DebugPrintf("<Row> and <Rows> cannot be mixed (error in line %d).\n", line);
+        return false;
+    }
+
+    std::string text;
+    if (Utils::ReadAttrString(rows, "value", text)) {
+        text += '\0';
+        set_column_bytes(column, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+        return true;
+    }
+    if (Utils::ReadAttrString(rows, "multi_str", text)) {
+        std::string bytes = multi_str_bytes(text);
+        set_column_bytes(column, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        return true;
+    }
+    if (Utils::ReadAttrString(rows, "binary", text)) {
+        if (!is_bare_file_name(text)) {
+            DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                        "directory, without a path.",
+                        line);
+            return false;
+        }
+        std::string path = Utils::MakePathString(blob_dir, text);
+        uint64_t file_size = Utils::GetFileSize(path);
+        if (file_size != ~uint64_t(0) && file_size > kMaxColumnBytes) {
+            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
+                        path.c_str());
+            return false;
+        }
+        uint64_t size = 0;
+        uint8_t *data = Utils::ReadFile(path, &size, true);
+        if (!data)
+            return false;
+        bool fits = size <= kMaxColumnBytes;
+        if (fits)
+            set_column_bytes(column, data, size_t(size));
+        delete[] data;
+        if (!fits) {
+            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
+                        path.c_str());
+        }
+        return fits;
+    }
+
+    DebugPrintf(
+        "Error in <Rows> at line %d. Expected one of the following attributes \"value\", \"multi_str\" or "
+        "\"binary\" but none found.",
+        line);
+    return false;
+}
+
+bool KidsObjDBFile::DecompileToFile(const std::string &path, bool show_error, bool build_path)
+{
+    blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb.xml");
+    return BaseFile::DecompileToFile(path, show_error, build_path);
+}
+
+bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)
+{
+    blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb");
+    return BaseFile::CompileFromFile(path, show_error, compile_flag);
+}

@@ -1,0 +1,189 @@
+#include "converters/KtidFile.h"
+
+
+#include "common/FixedMemoryStream.h"
+#include "common/MemoryStream.h"
+#include "common/Utils.h"
+#include "common/debug.h"
+#include "converters/crack_common.h"
+#include "converters/crack_names.h"
+#include "converters/crack_texture.h"
+#include "converters/name_hash.h"
+#include "converters/word_lists.h"
+
+namespace {
+
+const char kPrefix[] = "MPR_Muscle_Character_";
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The lookup tables of the texture crackers, built on first use.
+const TextureCracker &texture_cracker()
+{
+    static const TextureCracker cracker(small_dictionary, texture_types, char_codes);
+    return cracker;
+}
+
+// The code and number of the full pass's last hit, for the whole process.
+CrackMemory memory;
+
+// The full pass, remembered code and number first: true with the name in
+// out (and the memory updated), false with out = fallback.
+bool crack_hash_full(uint32_t hash, std::string &out, const std::string &fallback, Hint hint)
+{
+    return texture_cracker().CrackFull(hash, out, fallback, hint, memory);
+}
+
+// The model name of a text file's path: its file name up to the first '.';
+// for a name that starts with "MPR_Muscle_Character_" (any case) the part
+// between that prefix and the next '_'; then cut back to its last digit
+// (strip_non_digits), without '_' (remove_underscores), upper case.
+std::string get_model_name(const std::string &path, bool remove_underscores, bool strip_non_digits)
+{
+    const std::string file = Utils::GetFileNameString(path);
+    std::string model = file.substr(0, file.find('.'));
+    const size_t prefix_size = sizeof(kPrefix) - 1;
+    if (Utils::BeginsWith(file, kPrefix, false)) {
+        size_t end = model.find('_', prefix_size);
+        if (end != std::string::npos)
+            model = model.substr(prefix_size, end - prefix_size);
+    }
+    if (strip_non_digits) {
+        while (!model.empty() && (model.back() < '0' || model.back() > '9'))
+            model.pop_back();
+    }
+    if (remove_underscores)
+        Utils::Replace(model, "_", "");
+    return Utils::ToUpperCase(model);
+}
+
+// The heads of the fast pass for a text file's path, in their order.
+std::vector<std::string> fast_pass_heads(const std::string &path)
+{
+    const std::string m1 = get_model_name(path, true, false);
+    const std::string m2 = get_model_name(path, true, true);
+    const std::string m3 = get_model_name(path, false, true);
+    std::vector<std::string> heads = {kPrefix + m1 + "_"};
+    if (!m2.empty() && m2 != m1)
+        heads.push_back(kPrefix + m2 + "_");
+    heads.push_back(m3 + "_" + kPrefix + m2 + "_");
+    return heads;
+}
+
+bool read_u32(FixedMemoryStream &stream, uint32_t &value)
+{
+    uint8_t bytes[4];
+    if (!stream.Read(bytes, 4))
+        return false;
+    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+void write_u32(MemoryStream &stream, uint32_t value)
+{
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    stream.Write(bytes, 4);
+}
+
+} // namespace
+
+KtidFile::KtidFile() = default;
+
+KtidFile::~KtidFile() = default;
+
+void KtidFile::Reset()
+{
+    texture_entries.clear();
+}
+
+bool KtidFile::Load(const uint8_t *buffer, size_t size)
+{
+    Reset();
+    if (size % 8 != 0) {
+        DebugPrintf("Ktid binary file size must be multiple of 8.\n");
+        return false;
+    }
+    FixedMemoryStream stream(const_cast<uint8_t *>(buffer), size);
+    texture_entries.resize(size / 8);
+    for (Entry &entry : texture_entries) {
+        if (!read_u32(stream, entry.texture_index) || !read_u32(stream, entry.filename_hash))
+            return false;
+    }
+    return true;
+}
+
+uint8_t *KtidFile::Save(size_t *size)
+{
+    MemoryStream stream;
+    for (const Entry &entry : texture_entries) {
+        write_u32(stream, entry.texture_index);
+        write_u32(stream, entry.filename_hash);
+    }
+    *size = stream.GetSize();
+    return stream.GetMemory(true);
+}
+
+bool KtidFile::LoadFromTextFile(const std::string &path)
+{
+    Reset();
+    std::string text;
+    if (!Utils::ReadTextFile(path, text, true))
+        return false;
+
+    std::vector<std::string> lines;
+    Utils::GetMultipleStrings(WithoutByteOrderMark(text), lines, '\n', true, true);
+    for (std::string &line : lines) {
+        Utils::TrimString(line, true, true);
+        if (line.empty() || line[0] == ';' || line == std::string(kByteOrderMark) + ";")
+            continue;
+        std::vector<std::string> fields;
+        Utils::GetMultipleStrings(line, fields, ',', false, true);
+        if (fields.size() != 2) {
+            DebugPrintf("Failed to decode line \"%s\"\n", line.c_str());
+            return false;
+        }
+        Entry entry;
+        entry.texture_index = Utils::GetUnsigned(fields[0], 0);
+        if (Utils::BeginsWith(fields[1], "HASH_", false))
+            entry.filename_hash = Utils::GetUnsigned(fields[1].substr(5), 0);
+        else
+            entry.filename_hash = name_hash(fields[1]);
+        texture_entries.push_back(entry);
+    }
+    return true;
+}
+
+bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool full_crack) const
+{
+    if (all_resolved)
+        *all_resolved = true;
+    // The mark is decided by the exact letter case of the prefix, unlike the
+    // model names, which take it in any case.
+    const bool byte_order_mark = Utils::BeginsWith(Utils::GetFileNameString(path), kPrefix, true);
+    const Hint hint = full_crack ? HintOfPath(path) : HINT_NONE;
+    const TextureFastPass fast_pass(texture_cracker(), fast_pass_heads(path));
+
+    bool resolved = true;
+    std::string text = byte_order_mark ? kByteOrderMark : "";
+    text += ";\r\n; texture index,filename\r\n;\r\n";
+    for (const Entry &entry : texture_entries) {
+        const std::string fallback = UnresolvedName(entry.filename_hash);
+        std::string name;
+        // A name that would not read back as itself counts as not found.
+        bool found = fast_pass.Find(entry.filename_hash, name) && NameReadsBack(name);
+        if (!found && full_crack)
+            found = crack_hash_full(entry.filename_hash, name, fallback, hint) && NameReadsBack(name);
+        if (!found) {
+            name = fallback;
+            resolved = false;
+        }
+        text += std::to_string(static_cast<int32_t>(entry.texture_index)) + "," + name + "\r\n";
+    }
+    if (!byte_order_mark)
+        text += "\r\n";
+
+    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false))
+        return false;
+    if (all_resolved)
+        *all_resolved = resolved;
+    return true;
+}

@@ -1,0 +1,243 @@
+#include "converters/MtlFile.h"
+
+
+#include "common/FixedMemoryStream.h"
+#include "common/MemoryStream.h"
+#include "common/Utils.h"
+#include "common/debug.h"
+#include "converters/crack_common.h"
+#include "converters/crack_material.h"
+#include "converters/crack_names.h"
+#include "converters/name_hash.h"
+#include "converters/word_lists.h"
+
+namespace {
+
+const char kHeader[] = ";\r\n; Material name,matpalid[0],matpalid[1],matpalid[2],...\r\n;\r\n";
+const char kClothHeader[] =
+    "\r\n###\r\n\r\n;\r\n; cloth id in g1m,cloth id in XSI,cloth type(0:Cloth,1:Ponytail)\r\n;\r\n";
+
+// The lookup tables of the material crackers, built on first use.
+const MaterialCracker &material_cracker()
+{
+    static const MaterialCracker cracker(small_dictionary, char_codes);
+    return cracker;
+}
+
+// The full pass over every code, part word of hint and number: true with
+// the name in out, false with out = fallback.
+bool crack_hash_full(uint32_t hash, std::string &out, const std::string &fallback, Hint hint)
+{
+    return material_cracker().CrackFull(hash, out, fallback, hint);
+}
+
+// The model name of a text file's path: its file name up to the first '.',
+// with strip_non_digits cut back to its last digit, without '_', upper case.
+std::string get_model_name(const std::string &path, bool strip_non_digits)
+{
+    std::string name = Utils::GetFileNameString(path);
+    name = name.substr(0, name.find('.'));
+    if (strip_non_digits) {
+        while (!name.empty() && (name.back() < '0' || name.back() > '9'))
+            name.pop_back();
+    }
+    Utils::Replace(name, "_", "");
+    return Utils::ToUpperCase(name);
+}
+
+bool read_u32(FixedMemoryStream &stream, uint32_t &value)
+{
+    uint8_t bytes[4];
+    if (!stream.Read(bytes, 4))
+        return false;
+    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+void write_u32(MemoryStream &stream, uint32_t value)
+{
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    stream.Write(bytes, 4);
+}
+
+uint64_t remaining(FixedMemoryStream &stream)
+{
+    return stream.GetSize() - stream.Tell();
+}
+
+bool read_pairs(FixedMemoryStream &stream, uint32_t count, std::vector<MtlFile::IdPair> &pairs)
+{
+    // A count that the remaining bytes cannot hold is never reserved; the
+    // reads then fail at the end of the data.
+    if (count <= remaining(stream) / 8)
+        pairs.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        MtlFile::IdPair pair;
+        if (!read_u32(stream, pair.first) || !read_u32(stream, pair.second))
+            return false;
+        pairs.push_back(pair);
+    }
+    return true;
+}
+
+} // namespace
+
+MtlFile::MtlFile() = default;
+
+MtlFile::~MtlFile() = default;
+
+void MtlFile::Reset()
+{
+    material_hashes.clear();
+    matpal_ids.clear();
+    cloth_pairs.clear();
+    ponytail_pairs.clear();
+}
+
+bool MtlFile::Load(const uint8_t *buffer, size_t size)
+{
+    Reset();
+    FixedMemoryStream stream(const_cast<uint8_t *>(buffer), size);
+    uint32_t material_count, matpal_count, cloth_count, ponytail_count;
+    if (!read_u32(stream, material_count) || !read_u32(stream, matpal_count) || !read_u32(stream, cloth_count) ||
+        !read_u32(stream, ponytail_count))
+        return false;
+
+    if (material_count <= remaining(stream) / 8) {
+        material_hashes.reserve(material_count);
+        matpal_ids.reserve(material_count);
+    }
+    for (uint32_t i = 0; i < material_count; ++i) {
+        uint32_t hash, id_count;
+        if (!read_u32(stream, hash) || !read_u32(stream, id_count))
+            return false;
+        if (id_count > remaining(stream) / 4)
+            return false;
+        std::vector<uint32_t> ids(id_count);
+        for (uint32_t &id : ids)
+            read_u32(stream, id); // cannot fail: the bytes were counted above
+        material_hashes.push_back(hash);
+        matpal_ids.push_back(std::move(ids));
+    }
+    return read_pairs(stream, cloth_count, cloth_pairs) && read_pairs(stream, ponytail_count, ponytail_pairs);
+}
+
+uint8_t *MtlFile::Save(size_t *size)
+{
+    uint32_t largest = 0;
+    for (const std::vector<uint32_t> &ids : matpal_ids) {
+        for (uint32_t id : ids)
+            largest = id > largest ? id : largest;
+    }
+
+    MemoryStream stream;
+    write_u32(stream, static_cast<uint32_t>(material_hashes.size()));
+    write_u32(stream, largest + 1);
+    write_u32(stream, static_cast<uint32_t>(cloth_pairs.size()));
+    write_u32(stream, static_cast<uint32_t>(ponytail_pairs.size()));
+    for (size_t i = 0; i < material_hashes.size(); ++i) {
+        write_u32(stream, material_hashes[i]);
+        write_u32(stream, static_cast<uint32_t>(matpal_ids[i].size()));
+        for (uint32_t id : matpal_ids[i])
+            write_u32(stream, id);
+    }
+    for (const std::vector<IdPair> *pairs : {&cloth_pairs, &ponytail_pairs}) {
+        for (const IdPair &pair : *pairs) {
+            write_u32(stream, pair.first);
+            write_u32(stream, pair.second);
+        }
+    }
+    *size = stream.GetSize();
+    return stream.GetMemory(true);
+}
+
+bool MtlFile::LoadFromTextFile(const std::string &path)
+{
+    Reset();
+    std::string text;
+    if (!Utils::ReadTextFile(path, text, true))
+        return false;
+
+    std::vector<std::string> lines;
+    Utils::GetMultipleStrings(WithoutByteOrderMark(text), lines, '\n', true, true);
+    bool in_cloth = false;
+    for (std::string &line : lines) {
+        Utils::TrimString(line, true, true);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '#') {
+            in_cloth = true;
+            continue;
+        }
+        std::vector<std::string> fields;
+        Utils::GetMultipleStrings(line, fields, ',', false, true);
+        if (!in_cloth) {
+            // A name alone is a material without matpal ids, as the writer
+            // writes one.
+            const std::string &name = fields[0];
+            if (Utils::BeginsWith(name, "HASH_", false))
+                material_hashes.push_back(Utils::GetUnsigned(name.substr(5), 0));
+            else
+                material_hashes.push_back(name_hash(name));
+            std::vector<uint32_t> ids;
+            for (size_t i = 1; i < fields.size(); ++i)
+                ids.push_back(Utils::GetUnsigned(fields[i], 0));
+            matpal_ids.push_back(std::move(ids));
+            continue;
+        }
+        if (fields.size() != 3) {
+            DebugPrintf("Failed to decode line \"%s\"\n", line.c_str());
+            return false;
+        }
+        IdPair pair(Utils::GetUnsigned(fields[0], 0), Utils::GetUnsigned(fields[1], 0));
+        if (Utils::GetUnsigned(fields[2], 0) != 0)
+            ponytail_pairs.push_back(pair);
+        else
+            cloth_pairs.push_back(pair);
+    }
+    return true;
+}
+
+bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool full_crack) const
+{
+    if (all_resolved)
+        *all_resolved = true;
+    const Hint hint = full_crack ? HintOfPath(path) : HINT_NONE;
+
+    std::vector<std::string> models = {get_model_name(path, false)};
+    std::string stripped = get_model_name(path, true);
+    if (!stripped.empty())
+        models.push_back(stripped);
+    const MaterialFastPass fast_pass(material_cracker(), models);
+
+    bool resolved = true;
+    std::string text = kHeader;
+    for (size_t i = 0; i < material_hashes.size(); ++i) {
+        const uint32_t hash = material_hashes[i];
+        const std::string fallback = UnresolvedName(hash);
+        std::string name;
+        // A name that would not read back as itself counts as not found.
+        bool found = fast_pass.Find(hash, name) && NameReadsBack(name);
+        if (!found && full_crack)
+            found = crack_hash_full(hash, name, fallback, hint) && NameReadsBack(name);
+        if (!found) {
+            name = fallback;
+            resolved = false;
+        }
+        text += name;
+        for (uint32_t id : matpal_ids[i])
+            text += "," + Utils::UnsignedToString(id);
+        text += "\r\n";
+    }
+    text += kClothHeader;
+    for (const IdPair &pair : cloth_pairs)
+        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",0\r\n";
+    for (const IdPair &pair : ponytail_pairs)
+        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",1\r\n";
+
+    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false))
+        return false;
+    if (all_resolved)
+        *all_resolved = resolved;
+    return true;
+}

@@ -1,0 +1,65 @@
+// The object database's two conversions and the directory-walk callback.
+#include "converters/convert_kidsobjdb.h"
+
+#include "common/Utils.h"
+#include "common/debug.h"
+#include "converters/KidsObjDBFile.h"
+#include "converters/conversions.h"
+
+void DecompileKidsObjDB(const std::string &input, const std::string &output, bool sort)
+{
+    KidsObjDBFile file;
+    // Looked up in the current folder, not beside the input; without it
+    // every name is written as its hash.
+    if (!KidsObjDBFile::LoadNamesFileBin("master.bin"))
+        DebugPrintf("Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n");
+
+    if (!file.SmartLoad(input, true, false)) {
+        DebugPrintf("Load failed.\n");
+        return;
+    }
+    if (sort)
+        file.SortByName();
+    if (!file.SmartSave(output, true, false)) {
+        DebugPrintf("Decompilation failed.\n");
+        return;
+    }
+    UserPrintf("File successfully decompiled.\n");
+}
+
+void CompileKidsObjDB(const std::string &input, const std::string &output, bool sort)
+{
+    KidsObjDBFile file;
+    if (!file.SmartLoad(input, true, false)) {
+        DebugPrintf("Compilation failed.\n");
+        return;
+    }
+    if (sort)
+        file.SortByHash();
+    if (!file.SmartSave(output, true, false)) {
+        DebugPrintf("Save failed.\n");
+        return;
+    }
+    UserPrintf("File succesfully compiled.\n");
+}
+
+bool kidsobj_visitor(const std::string &path, bool, void *)
+{
+    if (!Utils::EndsWith(path, ".kidsobjdb", false))
+        return true;
+
+    std::string output = "TESTOKIDSOBJDB/" + Utils::GetFileNameString(path) + ".xml";
+    DebugPrintf("Testing file %s...\n", path.c_str());
+
+    KidsObjDBFile file;
+    if (!file.LoadFromFile(path, true)) {
+        DebugPrintf("Load failed.\n");
+        return false;
+    }
+    file.SortByName();
+    if (!file.DecompileToFile(output, true, false)) {
+        DebugPrintf("Decompile failed.\n");
+        return false;
+    }
+    return true;
+}

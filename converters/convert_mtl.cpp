@@ -1,0 +1,14 @@
+// The material table's two conversions of the command line.
+#include "converters/MtlFile.h"
+#include "converters/conversions.h"
+#include "converters/crack_conversion.h"
+
+void ConvertMtlToText(const std::string &input, const std::string &output, bool /*sort*/)
+{
+    ConvertCrackedTableToText<MtlFile>(input, output, "mtl");
+}
+
+void ConvertTextToMtl(const std::string &input, const std::string &output, bool /*sort*/)
+{
+    ConvertTextToCrackedTable<MtlFile>(input, output, "mtl");
+}

@@ -1,0 +1,122 @@
+#include "converters/crack_material.h"
+
+#include <tuple>
+
+#include "converters/name_hash.h"
+
+namespace {
+
+const char kPrefix[] = "MPR_Muscle_Character_";
+const int kNumbers = 151; // 0..150
+
+std::vector<uint32_t> tail_hashes(const std::vector<std::string> &dictionary)
+{
+    std::vector<uint32_t> hashes;
+    hashes.reserve(dictionary.size() * 2);
+    for (const std::string &word : dictionary) {
+        hashes.push_back(name_hash(word));
+        hashes.push_back(name_hash(word + "_BLEND"));
+    }
+    return hashes;
+}
+
+std::vector<uint32_t> numbered_tail_hashes(const std::vector<std::string> &dictionary)
+{
+    // name_hash(number + tail) = name_hash(number) + 31^len(number) *
+    // name_hash(tail): the tails are hashed once, not once per number.
+    const std::vector<uint32_t> tails = tail_hashes(dictionary);
+    std::vector<uint32_t> hashes;
+    hashes.reserve(size_t{kNumbers} * tails.size());
+    for (int n = 0; n < kNumbers; ++n) {
+        const std::string number = NumberText(n) + "_";
+        const uint32_t head = name_hash(number);
+        const uint32_t shift = Pow31(number.size());
+        for (uint32_t tail : tails)
+            hashes.push_back(head + shift * tail);
+    }
+    return hashes;
+}
+
+} // namespace
+
+MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes)
+    : dictionary_(dictionary), codes_(codes), tails_(tail_hashes(dictionary)),
+      numbered_tails_(numbered_tail_hashes(dictionary))
+{
+    heads_.reserve(3 * codes_.size());
+    for (const char *part : kPartWords) {
+        for (const std::string &code : codes_)
+            heads_.emplace_back(kPrefix + code + part);
+    }
+}
+
+std::string MaterialCracker::Tail(uint32_t s) const
+{
+    std::string tail = dictionary_[s / 2];
+    if (s & 1)
+        tail += "_BLEND";
+    return tail;
+}
+
+bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint) const
+{
+    int part_rank[3] = {-1, -1, -1};
+    const std::vector<size_t> parts = PartWordIndices(hint);
+    for (size_t r = 0; r < parts.size(); ++r)
+        part_rank[parts[r]] = static_cast<int>(r);
+
+    // For one part word and code the index yields the earliest (number,
+    // word, blend); across heads the order of trial is number, part word,
+    // code, word, blend.
+    const size_t code_count = codes_.size();
+    const uint32_t per_number = static_cast<uint32_t>(dictionary_.size() * 2);
+    std::vector<uint32_t> hits;
+    numbered_tails_.Scan(heads_.data(), heads_.size(), hash, hits);
+    bool found = false;
+    std::tuple<uint32_t, int, size_t, uint32_t> best;
+    for (uint32_t i : hits) {
+        size_t part = i / code_count;
+        if (part_rank[part] < 0)
+            continue;
+        uint32_t order = numbered_tails_.Find(heads_[i].TailKey(hash));
+        if (order == SuffixIndex::kNone)
+            continue;
+        std::tuple<uint32_t, int, size_t, uint32_t> rank(order / per_number, part_rank[part], i % code_count,
+                                                         order % per_number);
+        if (!found || rank < best) {
+            found = true;
+            best = rank;
+        }
+    }
+    if (!found) {
+        out = fallback;
+        return false;
+    }
+    size_t part = 0;
+    while (part_rank[part] != std::get<1>(best))
+        ++part;
+    out = kPrefix + codes_[std::get<2>(best)] + kPartWords[part] + NumberText(static_cast<int>(std::get<0>(best))) +
+          "_" + Tail(std::get<3>(best));
+    return true;
+}
+
+MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker, const std::vector<std::string> &model_names)
+    : cracker_(cracker)
+{
+    for (const std::string &model : model_names) {
+        heads_.push_back(kPrefix + model + "_");
+        keys_.emplace_back(heads_.back());
+    }
+}
+
+bool MaterialFastPass::Find(uint32_t hash, std::string &out) const
+{
+    for (size_t i = 0; i < heads_.size(); ++i) {
+        uint32_t s = cracker_.tails_.Find(keys_[i].TailKey(hash));
+        if (s != SuffixIndex::kNone) {
+            out = heads_[i] + cracker_.Tail(s);
+            return true;
+        }
+    }
+    return false;
+}

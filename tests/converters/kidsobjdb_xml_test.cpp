@@ -1,0 +1,635 @@
+// The object database's XML document form: the elements written, every
+// message of the reader, the byte-column forms and the blob files.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "converters/KidsObjDBFile.h"
+#include "converters/name_hash.h"
+#include "converters/names.h"
+#include "support/temp_dir.h"
+
+namespace
+{
+
+std::string Print(const TiXmlNode &node)
+{
+    TiXmlPrinter printer;
+    node.Accept(&printer);
+    return printer.Str();
+}
+
+struct CompileResult {
+    bool ok;
+    std::string err;
+};
+
+CompileResult CompileText(KidsObjDBFile &file, const std::string &xml)
+{
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str());
+    EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+    testing::internal::CaptureStderr();
+    bool ok = file.Compile(&doc, false);
+    return {ok, testing::internal::GetCapturedStderr()};
+}
+
+// "0x" and eight hexadecimal digits.
+std::string Hex(uint32_t hash)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "0x%08x", hash);
+    return text;
+}
+
+float FloatOf(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+KidsODBColumn ByteColumn(uint32_t name, const std::string &bytes)
+{
+    KidsODBColumn column;
+    column.name = name;
+    column.type = KIDSODB_UINT8;
+    for (char c : bytes)
+        column.values8.push_back({uint8_t(c)});
+    return column;
+}
+
+std::string BytesOf(const KidsODBColumn &column)
+{
+    std::string bytes;
+    for (const KidsODBValue8 &v : column.values8)
+        bytes += char(v.value);
+    return bytes;
+}
+
+TEST(KidsObjDBDecompile, WritesEveryTypeAsText)
+{
+    KidsObjDBFile file;
+    file.version = 0xFFFFFFFF;
+    file.platform = 10;
+    file.name_file = 0x1F;
+    file.objects.resize(2);
+    KidsODBObject &typed = file.objects[0];
+    typed.name = 0xA;
+    typed.type = 0xB;
+    typed.version = 12;
+    auto add = [&typed](uint32_t type) -> KidsODBColumn & {
+        typed.columns.emplace_back();
+        typed.columns.back().name = uint32_t(typed.columns.size());
+        typed.columns.back().type = type;
+        return typed.columns.back();
+    };
+    add(KIDSODB_INT8).values8 = {{0x80}, {0x7F}};
+    add(KIDSODB_UINT8).values8 = {{0x00}};
+    add(KIDSODB_INT16).values16 = {{0x8000}};
+    add(KIDSODB_UINT16).values16 = {{0xABCD}};
+    add(KIDSODB_INT32).values32 = {{0xFFFFFFFB}};
+    add(KIDSODB_UINT32).values32 = {{0x1F}};
+    add(KIDSODB_FLOAT).values32 = {{0x3F000000}, {0x80000000}};
+    KidsODBValue64 v2 = {{0.5f, 1.0f}};
+    add(KIDSODB_VECTOR2).values64 = {v2};
+    KidsODBValue96 v3 = {{1.0f, 2.0f, 3.0f}};
+    add(KIDSODB_VECTOR3).values96 = {v3};
+    KidsODBValue128 v4 = {{-2.5f, 0.0f, 100.0f, 0.1f}};
+    add(KIDSODB_VECTOR4).values128 = {v4};
+    add(KIDSODB_INT32); // no rows
+    KidsODBObject &child = file.objects[1];
+    child.name = 0xC;
+    child.has_parent = true;
+    child.parent_object_file = 0xD;
+    child.parent_object = 0xE;
+
+    TiXmlDocument *doc = file.Decompile();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Print(*doc), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                           "<KidsObjDB version=\"-1\" platform=\"10\" name_file=\"0x0000001f\">\n"
+                           "    <Object version=\"12\" name=\"0x0000000a\" type=\"0x0000000b\">\n"
+                           "        <Column name=\"0x00000001\" type=\"int8\">\n"
+                           "            <Row value=\"-128\" />\n"
+                           "            <Row value=\"127\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000002\" type=\"uint8\">\n"
+                           "            <Row value=\"0x00\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000003\" type=\"int16\">\n"
+                           "            <Row value=\"-32768\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000004\" type=\"uint16\">\n"
+                           "            <Row value=\"0xabcd\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000005\" type=\"int32\">\n"
+                           "            <Row value=\"-5\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000006\" type=\"uint32\">\n"
+                           "            <Row value=\"0x0000001f\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000007\" type=\"float\">\n"
+                           "            <Row value=\"0.5\" />\n"
+                           "            <Row value=\"-0.0\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000008\" type=\"vector2\">\n"
+                           "            <Row value=\"0.5, 1.0\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x00000009\" type=\"vector3\">\n"
+                           "            <Row value=\"1.0, 2.0, 3.0\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x0000000a\" type=\"vector4\">\n"
+                           "            <Row value=\"-2.5, 0.0, 100.0, 0.100000001\" />\n"
+                           "        </Column>\n"
+                           "        <Column name=\"0x0000000b\" type=\"int32\" />\n"
+                           "    </Object>\n"
+                           "    <Object version=\"0\" name=\"0x0000000c\" parent_object_file=\"0x0000000d\" "
+                           "parent_object=\"0x0000000e\" />\n"
+                           "</KidsObjDB>\n");
+
+    // And the document reads back to the same records.
+    KidsObjDBFile back;
+    ASSERT_TRUE(back.Compile(doc, false));
+    delete doc;
+    size_t size_a = 0, size_b = 0;
+    uint8_t *a = file.Save(&size_a);
+    uint8_t *b = back.Save(&size_b);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(a), size_a),
+              std::string(reinterpret_cast<char *>(b), size_b));
+    delete[] a;
+    delete[] b;
+}
+
+TEST(KidsObjDBDecompile, EmptyDatabase)
+{
+    KidsObjDBFile file;
+    file.name_file = 0x5EED2000;
+    TiXmlDocument *doc = file.Decompile();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Print(*doc), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                           "<KidsObjDB version=\"0\" platform=\"10\" name_file=\"0x5eed2000\" />\n");
+    KidsObjDBFile back;
+    back.objects.resize(4);
+    EXPECT_TRUE(back.Compile(doc, false));
+    EXPECT_TRUE(back.objects.empty());
+    delete doc;
+}
+
+struct FaultCase {
+    const char *name;
+    std::string xml;
+    std::string err;
+};
+
+const char kRoot[] = "<KidsObjDB version=\"1\" platform=\"10\" name_file=\"0x0\">\n";
+const char kObject[] = "<Object version=\"1\" name=\"a\" type=\"b\">\n";
+
+std::string InColumn(const std::string &type, const std::string &children)
+{
+    return std::string(kRoot) + kObject + "<Column name=\"c\" type=\"" + type + "\">\n" + children +
+           "</Column></Object></KidsObjDB>";
+}
+
+TEST(KidsObjDBCompile, FaultsFailWithTheirMessage)
+{
+    const FaultCase cases[] = {
+        {"no_root", "<Other />", "Cannot find\"KidsObjDB\" in xml.\n"},
+        {"root_in_lower_case", "<kidsobjdb version=\"1\" platform=\"1\" name_file=\"a\" />",
+         "Cannot find\"KidsObjDB\" in xml.\n"},
+        {"root_version", "\n<KidsObjDB platform=\"1\" name_file=\"a\" />",
+         "Missing attribute \"version\" at line 2.\n"},
+        {"root_platform", "<KidsObjDB version=\"1\" name_file=\"a\" />",
+         "Missing attribute \"platform\" at line 1.\n"},
+        {"root_name_file", "<KidsObjDB version=\"1\" platform=\"1\" />",
+         "Missing attribute \"name_file\" at line 1.\n"},
+        {"object_version", std::string(kRoot) + "<Object name=\"a\" type=\"b\" /></KidsObjDB>",
+         "Missing attribute \"version\" in Object at line 2.\n"},
+        {"object_name", std::string(kRoot) + "<Object version=\"1\" type=\"b\" /></KidsObjDB>",
+         "Missing attribute \"name\" in Object at line 2.\n"},
+        {"object_kind",
+         std::string(kRoot) + "\n<Object version=\"1\" name=\"a\" parent_object=\"p\"/></KidsObjDB>",
+         "Error in Object at line 3. Was expecting either attribute \"type\" or attribute "
+         "\"parent_object_file\"."},
+        {"object_parent",
+         std::string(kRoot) + "<Object version=\"1\" name=\"a\" parent_object_file=\"f\"/></KidsObjDB>",
+         "Missing attribute \"parent_object\" in Object at line 2.\n"},
+        {"column_name", std::string(kRoot) + kObject + "<Column type=\"int8\" /></Object></KidsObjDB>",
+         "Missing attribute \"name\" (in Column at line 3).\n"},
+        {"column_type", std::string(kRoot) + kObject + "<Column name=\"c\" /></Object></KidsObjDB>",
+         "Missing attribute \"type\" (in Column at line 3).\n"},
+        {"column_type_unknown", InColumn("Int64", ""), "Unrecognized Column type \"int64\" (at line 3).\n"},
+        {"row_missing_value", InColumn("int32", "<Row />"), "Failed to read Row at line 4.\n"},
+        {"row_int8", InColumn("int8", "<Row value=\"-128\"/>\n<Row value=\"128\"/>"),
+         "Failed to read Row at line 5.\n"},
+        {"row_uint8", InColumn("uint8", "<Row value=\"256\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_uint8_negative", InColumn("uint8", "<Row value=\"-1\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_int16", InColumn("int16", "<Row value=\"32768\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_uint16", InColumn("uint16", "<Row value=\"65536\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_float", InColumn("float", "<Row value=\"abc\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_float_empty", InColumn("float", "<Row value=\"\"/>"), "Failed to read Row at line 4.\n"},
+        {"row_vector3_short", InColumn("vector3", "<Row value=\"1, 2\"/>"),
+         "Failed to read Row at line 4.\n"},
+        {"row_vector2_long", InColumn("vector2", "<Row value=\"1, 2, 3\"/>"),
+         "Failed to read Row at line 4.\n"},
+        {"row_vector4_word", InColumn("vector4", "<Row value=\"1, x, 2, 3\"/>"),
+         "Failed to read Row at line 4.\n"},
+        {"rows_not_uint8", InColumn("int8", "<Rows value=\"a\"/>"),
+         "Element for multiple rows <Rows>, can only be used on type uint8. (error at line 4).\n"},
+        {"rows_after_row", InColumn("uint8", "<Row value=\"1\"/>\n<Rows value=\"a\"/>"),
+         "<Row> and <Rows> cannot be mixed (error in line 5).\n"},
+        {"rows_without_form", InColumn("uint8", "<Rows other=\"a\"/>"),
+         "Error in <Rows> at line 4. Expected one of the following attributes \"value\", \"multi_str\" or "
+         "\"binary\" but none found."},
+    };
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        KidsObjDBFile file;
+        CompileResult r = CompileText(file, c.xml);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(KidsObjDBCompile, BinaryAttributeMustNameAFileInTheBlobDirectory)
+{
+    testing_support::TempDir dir;
+    dir.write("outside.bin", std::string("secret"));
+    for (const char *name : {"../outside.bin", "sub/x.bin", "sub\\x.bin", "C:x.bin", ".", "..", ""}) {
+        SCOPED_TRACE(name);
+        KidsObjDBFile file;
+        file.blob_dir = dir.file("blobs");
+        CompileResult r =
+            CompileText(file, InColumn("uint8", std::string("<Rows binary=\"") + name + "\"/>"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.err, "Error in <Rows> at line 4. The attribute \"binary\" must name a file in the blob "
+                         "directory, without a path.");
+    }
+}
+
+TEST(KidsObjDBCompile, ReadsWhatTheFormAllows)
+{
+    KidsObjDBFile file;
+    std::string xml =
+        std::string(kRoot) + "<object version=\"1\" name=\"skipped\" type=\"t\" />\n" + kObject +
+        "<Column name=\"c\" type=\"UInt16\"><Row value=\"65535\"/><Other/></Column>\n"
+        "<Column name=\"c\" type=\"INT8\"><Row value=\"abc\"/></Column>\n"
+        "<Column name=\"c\" type=\"uint32\"><Row value=\"10\"/><Row value=\"0xa\"/><Row value=\"\"/>"
+        "<Row value=\"-1\"/><Row value=\"default.g1n\"/></Column>\n"
+        "<Column name=\"c\" type=\"uint8\"><Rows value=\"AB\" binary=\"none.bin\"/><Row value=\"1\"/>"
+        "</Column>\n"
+        "<Column name=\"c\" type=\"vector3\"><Row value=\"1,2,3\"/></Column>\n"
+        "</Object>\n"
+        "<Object version=\"-1\" name=\"123\" type=\"t\" parent_object_file=\"f\" />\n"
+        "</KidsObjDB>";
+    CompileResult r = CompileText(file, xml);
+    ASSERT_TRUE(r.ok) << r.err;
+    ASSERT_EQ(file.objects.size(), 2u);
+    const std::vector<KidsODBColumn> &columns = file.objects[0].columns;
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_EQ(columns[0].type, uint32_t(KIDSODB_UINT16));
+    EXPECT_EQ(columns[0].values16[0].value, 65535);
+    EXPECT_EQ(columns[1].values8[0].value, 0);
+    ASSERT_EQ(columns[2].values32.size(), 5u);
+    EXPECT_EQ(columns[2].values32[0].value, 10u);
+    EXPECT_EQ(columns[2].values32[1].value, 10u);
+    EXPECT_EQ(columns[2].values32[2].value, 0u);
+    EXPECT_EQ(columns[2].values32[3].value, name_hash("-1"));
+    EXPECT_EQ(columns[2].values32[4].value, 0xE876B7F0u);
+    EXPECT_EQ(BytesOf(columns[3]), std::string("AB\0", 3));
+    ASSERT_EQ(columns[4].values96.size(), 1u);
+    EXPECT_EQ(columns[4].values96[0].v[2], 3.0f);
+    EXPECT_EQ(file.objects[0].name, name_hash("a"));
+    const KidsODBObject &second = file.objects[1];
+    EXPECT_EQ(second.name, 123u);
+    EXPECT_EQ(second.version, 0xFFFFFFFFu);
+    EXPECT_FALSE(second.has_parent);
+    EXPECT_EQ(second.type, name_hash("t"));
+}
+
+TEST(KidsObjDBCompile, FloatsKeepTheirBits)
+{
+    const uint32_t patterns[] = {0x00000000, 0x80000000, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFFFFFFF,
+                                 0x7F800001, 0xFFC00000, 0x00000001, 0x7F7FFFFF, 0x3DCCCCCD, 0x80000001};
+    KidsObjDBFile file;
+    file.objects.resize(1);
+    file.objects[0].columns.resize(2);
+    KidsODBColumn &floats = file.objects[0].columns[0];
+    KidsODBColumn &vectors = file.objects[0].columns[1];
+    floats.type = KIDSODB_FLOAT;
+    vectors.type = KIDSODB_VECTOR4;
+    for (uint32_t bits : patterns) {
+        floats.values32.push_back({bits});
+        KidsODBValue128 v;
+        for (int i = 0; i < 4; i++)
+            v.v[i] = FloatOf(bits);
+        vectors.values128.push_back(v);
+    }
+    TiXmlDocument *doc = file.Decompile();
+    ASSERT_NE(doc, nullptr);
+    TiXmlDocument parsed;
+    parsed.Parse(Print(*doc).c_str());
+    delete doc;
+    KidsObjDBFile back;
+    ASSERT_TRUE(back.Compile(&parsed, false));
+    const KidsODBColumn &floats_back = back.objects[0].columns[0];
+    const KidsODBColumn &vectors_back = back.objects[0].columns[1];
+    ASSERT_EQ(floats_back.values32.size(), std::size(patterns));
+    ASSERT_EQ(vectors_back.values128.size(), std::size(patterns));
+    for (size_t i = 0; i < std::size(patterns); i++) {
+        EXPECT_EQ(floats_back.values32[i].value, patterns[i]) << i;
+        uint32_t bits;
+        std::memcpy(&bits, &vectors_back.values128[i].v[3], 4);
+        EXPECT_EQ(bits, patterns[i]) << i;
+    }
+}
+
+// ---- Byte columns -------------------------------------------------------
+
+const uint32_t kListColumn = 0x4D269345;
+const uint32_t kNeverString = 0x39A84A47;
+
+struct FormCase {
+    const char *name;
+    uint32_t column;
+    std::string bytes;
+    std::string form; // "value", "multi_str", "binary", or "Row"
+    std::string text; // the attribute written ("" for "Row")
+};
+
+TEST(KidsObjDBByteColumns, EachColumnTakesTheFirstFormThatCarriesIt)
+{
+    std::string letters200(200, 'x');
+    std::string bytes128(128, '\x01');
+    const FormCase cases[] = {
+        {"string", 1, std::string("A\0", 2), "value", "A"},
+        {"single_zero", 1, std::string("\0", 1), "Row", ""},
+        {"list", kListColumn, std::string("A\0B\0", 4), "multi_str", "A, B"},
+        {"list_elsewhere", 1, std::string("A\0B\0", 4), "Row", ""},
+        {"list_empty_item", kListColumn, std::string("A\0\0", 3), "multi_str", "A, "},
+        {"list_trailing_blank_inside", kListColumn, std::string("A \0B\0", 5), "multi_str", "A , B"},
+        {"long_string", 1, letters200 + '\0', "value", letters200},
+        {"never_string_long", kNeverString, letters200 + '\0', "binary", "0x00000005_0x39a84a47.bin"},
+        {"never_string_short", kNeverString, std::string("abcdefghi\0", 10), "Row", ""},
+        {"blob_128", 1, bytes128, "binary", "0x00000005_0x00000001.bin"},
+        {"bytes_127", 1, std::string(127, '\x01'), "Row", ""},
+        {"string_with_controls", 1, std::string("a\tb\r\nc\"<&\0", 10), "value", "a\tb\r\nc\"<&"},
+        {"string_utf8", 1, std::string("\xC3\xA9t\xC3\xA9\0", 6), "value", "\xC3\xA9t\xC3\xA9"},
+        // Forms that would not read back the same fall back to the next.
+        {"string_not_utf8", 1, std::string("\xFF\xFE\0", 3), "Row", ""},
+        {"string_with_reference", 1, std::string("&#x41;\0", 7), "Row", ""},
+        {"list_bytes_after_last_zero", kListColumn, std::string("A\0B", 3), "Row", ""},
+        {"list_item_null", kListColumn, std::string("a\0NULL\0", 7), "Row", ""},
+        {"list_item_comma", kListColumn, std::string("a\0b,c\0", 7), "Row", ""},
+        {"list_of_one_is_a_string", kListColumn, std::string("a,b\0", 4), "value", "a,b"},
+        {"list_leading_blank", kListColumn, std::string("a\0 b\0", 5), "Row", ""},
+        {"list_last_trailing_blank", kListColumn, std::string("a\0b \0", 5), "Row", ""},
+        {"list_falls_back_to_blob", kListColumn, std::string(130, 'a'), "binary",
+         "0x00000005_0x4d269345.bin"},
+    };
+    for (const FormCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        KidsObjDBFile file;
+        file.blob_dir = dir.file("blobs");
+        file.objects.resize(1);
+        file.objects[0].name = 5;
+        file.objects[0].type = 6;
+        file.objects[0].columns.push_back(ByteColumn(c.column, c.bytes));
+
+        TiXmlDocument *doc = file.Decompile();
+        ASSERT_NE(doc, nullptr);
+        const TiXmlElement *column = doc->RootElement()->FirstChildElement()->FirstChildElement();
+        const TiXmlElement *first = column->FirstChildElement();
+        ASSERT_NE(first, nullptr);
+        if (c.form == "Row") {
+            EXPECT_EQ(first->ValueStr(), "Row");
+        } else {
+            EXPECT_EQ(first->ValueStr(), "Rows");
+            ASSERT_NE(first->Attribute(c.form.c_str()), nullptr);
+            EXPECT_EQ(first->Attribute(c.form.c_str()), c.text);
+            EXPECT_EQ(first->NextSiblingElement(), nullptr);
+        }
+        if (c.form == "binary") {
+            EXPECT_EQ(dir.read("blobs/" + c.text), c.bytes);
+        }
+
+        // Printed and parsed again, the column reads back to its bytes.
+        TiXmlDocument parsed;
+        parsed.Parse(Print(*doc).c_str());
+        delete doc;
+        ASSERT_FALSE(parsed.Error()) << parsed.ErrorDesc();
+        KidsObjDBFile back;
+        back.blob_dir = file.blob_dir;
+        ASSERT_TRUE(back.Compile(&parsed, false));
+        EXPECT_EQ(BytesOf(back.objects[0].columns[0]), c.bytes);
+    }
+}
+
+TEST(KidsObjDBByteColumns, StringTests)
+{
+    EXPECT_TRUE(ByteColumn(1, std::string("A\0", 2)).IsString());
+    EXPECT_FALSE(ByteColumn(1, std::string("\0\0", 2)).IsString());
+    EXPECT_FALSE(ByteColumn(1, std::string("A\0B\0", 4)).IsString());
+    EXPECT_FALSE(ByteColumn(kNeverString, std::string("A\0", 2)).IsString());
+    KidsODBColumn int8 = ByteColumn(1, std::string("A\0", 2));
+    int8.type = KIDSODB_INT8;
+    EXPECT_FALSE(int8.IsString());
+    EXPECT_FALSE(int8.IsStringArray());
+    EXPECT_TRUE(ByteColumn(kListColumn, "AB").IsStringArray());
+    EXPECT_FALSE(ByteColumn(kListColumn, "A").IsStringArray());
+    EXPECT_TRUE(ByteColumn(1, std::string(128, 'a')).IsBlob());
+    EXPECT_FALSE(ByteColumn(1, std::string(127, 'a')).IsBlob());
+
+    std::vector<std::string> list = {"stale"};
+    EXPECT_EQ(ByteColumn(kListColumn, std::string("A\0\0BC", 5)).GetStringArray(list), 2u);
+    EXPECT_EQ(list, (std::vector<std::string>{"A", ""}));
+}
+
+TEST(KidsObjDBByteColumns, MultiStrReading)
+{
+    struct Case {
+        const char *text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a, b", std::string("a\0b\0", 4)},
+        {"a , b ", std::string("a \0b\0", 5)},
+        {"a, NULL, c", std::string("a\0\0c\0", 5)},
+        {"", std::string("\0", 1)},
+        {",", std::string("\0\0", 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        KidsObjDBFile file;
+        CompileResult r =
+            CompileText(file, InColumn("uint8", std::string("<Rows multi_str=\"") + c.text + "\"/>"));
+        ASSERT_TRUE(r.ok) << r.err;
+        EXPECT_EQ(BytesOf(file.objects[0].columns[0]), c.bytes);
+    }
+}
+
+TEST(KidsObjDBByteColumns, BlobFileFaults)
+{
+    testing_support::TempDir dir;
+    KidsObjDBFile file;
+    file.blob_dir = dir.file("blobs");
+    CompileResult r = CompileText(file, InColumn("uint8", "<Rows binary=\"missing.bin\"/>"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err.rfind("Cannot open file \"" + dir.file("blobs") + "/missing.bin\" for reading.\n", 0), 0u)
+        << r.err;
+
+    dir.write("blobs/empty.bin", std::string());
+    r = CompileText(file, InColumn("uint8", "<Rows binary=\"empty.bin\"/>"));
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_TRUE(file.objects[0].columns[0].values8.empty());
+
+    // A blob directory that cannot be made fails the whole document.
+    dir.write("file", std::string("x"));
+    KidsObjDBFile writer;
+    writer.blob_dir = dir.file("file/blobs");
+    writer.objects.resize(1);
+    writer.objects[0].columns.push_back(ByteColumn(1, std::string(200, 'a')));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(writer.Decompile(), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(KidsObjDBByteColumns, ClashingBlobNamesStayApart)
+{
+    testing_support::TempDir dir;
+    KidsObjDBFile file;
+    file.blob_dir = dir.file("blobs");
+    file.objects.resize(2);
+    file.objects[0].name = file.objects[1].name = 0xABC;
+    file.objects[0].columns.push_back(ByteColumn(7, std::string(200, 'a')));
+    file.objects[0].columns.push_back(ByteColumn(7, std::string(200, 'b')));
+    file.objects[1].columns.push_back(ByteColumn(7, std::string(200, 'c')));
+    TiXmlDocument *doc = file.Decompile();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"blobs", "blobs/0x00000abc_0x00000007.bin",
+                                                    "blobs/0x00000abc_0x00000007_2.bin",
+                                                    "blobs/0x00000abc_0x00000007_3.bin"}));
+    TiXmlDocument parsed;
+    parsed.Parse(Print(*doc).c_str());
+    delete doc;
+    KidsObjDBFile back;
+    back.blob_dir = file.blob_dir;
+    ASSERT_TRUE(back.Compile(&parsed, false));
+    EXPECT_EQ(BytesOf(back.objects[0].columns[1]), std::string(200, 'b'));
+    EXPECT_EQ(BytesOf(back.objects[1].columns[0]), std::string(200, 'c'));
+}
+
+TEST(KidsObjDBBlobNames, FileNames)
+{
+    struct Case {
+        const char *object;
+        const char *column;
+        const char *file;
+    };
+    const Case cases[] = {
+        {"Obj", "Col", "Obj_Col.bin"},
+        {"a/b", "c\\d", "a_b_c_d.bin"},
+        {"../..", "x", ".._.._x.bin"},
+        {"a:b*c?d", "e\"f<g>h|i", "a_b_c_d_e_f_g_h_i.bin"},
+        {"tab\there", "nl\n", "tab_here_nl_.bin"},
+        {"CON", "x", "CON_x.bin"},
+        {"con.x", "y", "con_.x_y.bin"},
+        {"LPT1.a", "b", "LPT1_.a_b.bin"},
+        {"\xC3\xA9", "x", "\xC3\xA9_x.bin"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kidsobjdb_blob_file_name(c.object, c.column), c.file) << c.object;
+
+    // Too long for a file name: the hash texts stand in.
+    std::string long_name(300, 'n');
+    EXPECT_EQ(kidsobjdb_blob_file_name(long_name, "0x00000002"),
+              Hex(name_hash(long_name)) + "_0x00000002.bin");
+
+    KidsODBBlobNames names;
+    EXPECT_EQ(names.Claim("a_b.bin"), "a_b.bin");
+    EXPECT_EQ(names.Claim("A_B.bin"), "A_B_2.bin");
+    EXPECT_EQ(names.Claim("a_b.bin"), "a_b_3.bin");
+    EXPECT_EQ(names.Claim("a_b_2.bin"), "a_b_2_2.bin");
+}
+
+TEST(KidsObjDBBlobNames, BlobDirectory)
+{
+    struct Case {
+        const char *path;
+        const char *suffix;
+        const char *dir;
+    };
+    const Case cases[] = {
+        {"x/y/Base.KidsObjDB.xml", ".kidsobjdb.xml", "x/y/Base"},
+        {"Base.kidsobjdb.xml", ".kidsobjdb.xml", "./Base"},
+        {"Base.xml", ".kidsobjdb.xml", "./Base.xml_BIN"},
+        {"C:\\d\\e.kidsobjdb.xml", ".kidsobjdb.xml", "C:/d/e"},
+        {"/a.kidsobjdb.xml", ".kidsobjdb.xml", "a"},
+        {"data/a.kidsobjdb.xml", ".kidsobjdb", "data/a"},
+        {"data/a.kidsobjdb.b.kidsobjdb.xml", ".kidsobjdb", "data/a.kidsobjdb.b"},
+        {"data/a.kidsobjdb", ".kidsobjdb.xml", "data/a.kidsobjdb_BIN"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kidsobjdb_blob_dir(c.path, c.suffix), c.dir) << c.path;
+}
+
+TEST(KidsObjDBNames, NameTextsReadBackToTheirHash)
+{
+    const std::string good = "KidsNameTestGood";
+    const std::string wrong_hash = "KidsNameTestWrong";
+    names_map[name_hash(good)] = good;
+    names_map[0x5EED1001] = wrong_hash;
+    names_map[0x5EED1002] = "12345";
+    names_map[0x5EED1003] = "0x5eed1003";
+    names_map[0x5EED1004] = "";
+    names_map[name_hash("default.g1n")] = "default.g1n"; // listed with another hash
+    names_map[0xE876B7F0] = "R_G1N\xEF\xBC\xBB"
+                            "default\xEF\xBC\xBD"; // listed with this hash
+    const std::string bad_utf8 = "bad\xFF";
+    names_map[name_hash(bad_utf8)] = bad_utf8;
+
+    EXPECT_EQ(kidsobjdb_name_text(name_hash(good)), good);
+    EXPECT_EQ(kidsobjdb_name_text(0x5EED1001), "0x5eed1001");
+    EXPECT_EQ(kidsobjdb_name_text(0x5EED1002), "0x5eed1002");
+    EXPECT_EQ(kidsobjdb_name_text(0x5EED1003), "0x5eed1003");
+    EXPECT_EQ(kidsobjdb_name_text(0x5EED1004), "0x5eed1004");
+    EXPECT_EQ(kidsobjdb_name_text(name_hash("default.g1n")), "0xec4add89");
+    EXPECT_EQ(kidsobjdb_name_text(0xE876B7F0), "R_G1N\xEF\xBC\xBB"
+                                               "default\xEF\xBC\xBD");
+    EXPECT_EQ(kidsobjdb_name_text(name_hash(bad_utf8)), Hex(name_hash(bad_utf8)));
+}
+
+TEST(KidsObjDBNames, XmlSafeTexts)
+{
+    struct Case {
+        std::string text;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain <&> \"'", true},
+        {"\t\r\n\x01\x1F\x7F", true},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF", true},
+        {std::string("a\0b", 3), false},
+        {"&#x41;", false},
+        {"&#", true},
+        {"\x80", false},
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x80\x80", false},     // overlong
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xC3", false},             // cut
+        {"\xE2\x82", false},
+        {"\xFF", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kidsobjdb_xml_safe(c.text), c.safe) << testing::PrintToString(c.text);
+}
+
+} // namespace
