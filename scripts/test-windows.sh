@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Windows programs and the unit tests with mingw-w64 (build-windows/),
+# Builds the Windows programs and their tests with mingw-w64 (build-windows/),
 # checks that the programs import only DLLs that come with Windows, and runs
 # the whole suite against them under wine:
-#   - the unit tests, cross-built, under wine;
+#   - the unit test programs (gc_*_tests.exe), cross-built, under wine;
 #   - the end-to-end tests, built for Linux (build/), starting the Windows
 #     programs under wine.
 # One wineserver is kept alive for the whole run so each start is quick.
@@ -18,14 +18,14 @@ cmake --build build -j "$(nproc)" --target gc_e2e_tests
 
 win_build=build-windows
 cmake --preset windows >/dev/null
-cmake --build "$win_build" -j "$(nproc)" --target gamedata_converter gamedata_converter_fast gc_unit_tests gc_test_arg_echo
+cmake --build "$win_build" -j "$(nproc)"
 
 programs=("$win_build/gamedata_converter.exe" "$win_build/gamedata_converter_fast.exe")
 
 # Every DLL a program imports must be part of Windows itself.
 system_dlls='^(kernel32|user32|advapi32|shell32|version|ole32|oleaut32|shlwapi|gdi32|ntdll|crypt32|bcrypt|msvcrt|ucrtbase|api-ms-win-.*)\.dll$'
 import_failures=0
-for exe in "${programs[@]}" "$win_build/gc_unit_tests.exe"; do
+for exe in "${programs[@]}"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p')
     echo "$(basename "$exe") imports: $(echo $dlls)"
     while read -r dll; do
@@ -71,10 +71,16 @@ windows_path() {
 
 status=0
 log=$(mktemp -d)
-echo "Unit tests under wine"
-# From the build folder, where the process tests find their helper program.
-(cd "$win_build" && timeout 1800 "$wine" gc_unit_tests.exe --gtest_brief=1) </dev/null >"$log/unit" 2>&1 || status=1
-cat "$log/unit"
+# Every test program but the end-to-end one, which starts the programs
+# itself and runs from the native build below. From the build folder, where
+# the process tests find their helper program.
+for test_exe in "$win_build"/gc_*tests.exe; do
+    name=$(basename "$test_exe" .exe)
+    [ "$name" = gc_e2e_tests ] && continue
+    echo "$name under wine"
+    (cd "$win_build" && timeout 1800 "$wine" "$name.exe" --gtest_brief=1) </dev/null >"$log/$name" 2>&1 || status=1
+    cat "$log/$name"
+done
 
 echo "End-to-end tests of the Windows programs under wine"
 GC_TEST_RUNNER="$wine" \
@@ -85,7 +91,7 @@ GC_TEST_CONSOLE_CRLF=1 \
 cat "$log/e2e"
 
 # One closing line for both runs.
-count() { sed -n "s/^\[  $1  \] \([0-9][0-9]*\) test.*/\1/p" "$log/unit" "$log/e2e" | awk '{s+=$1} END {print s+0}'; }
+count() { sed -n "s/^\[  $1  \] \([0-9][0-9]*\) test.*/\1/p" "$log"/* | awk '{s+=$1} END {print s+0}'; }
 passed=$(count PASSED)
 failed=$(count FAILED)
 rm -rf "$log"

@@ -60,9 +60,8 @@ fi
 [ "$updated" = yes ] || apt_get update -qq
 
 work=$(mktemp -d)
-chmod 755 "$work" # apt fetches as its own user
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get -q source tinyxml </dev/null >/dev/null)
+(cd "$work" && apt-get -q -o APT::Sandbox::User=root source tinyxml </dev/null >/dev/null)
 unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'tinyxml-*' | head -n 1)
 if [ -z "$unpacked" ] || [ ! -f "$unpacked/tinyxml.cpp" ]; then
     echo "windows-deps: the TinyXML source package did not unpack" >&2

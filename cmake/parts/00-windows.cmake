@@ -1,6 +1,7 @@
 # Windows cross build (cmake/toolchains/mingw-w64-x86_64.cmake): TinyXML is
 # compiled from Debian's patched source, unpacked by scripts/windows-deps.sh,
 # and GoogleTest from the system's sources. The native build is untouched.
+# Named to come first among the fragments: others look for GoogleTest too.
 if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
   return()
 endif()
