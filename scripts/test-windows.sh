@@ -86,7 +86,7 @@ echo "End-to-end tests of the Windows programs under wine"
 GC_TEST_RUNNER="$wine" \
 GC_TEST_CONVERTER="$(windows_path "${programs[0]}")" \
 GC_TEST_CONVERTER_FAST="$(windows_path "${programs[1]}")" \
-GC_TEST_CONSOLE_CRLF=1 \
+GC_TEST_WINDOWS=1 \
     timeout 1800 build/gc_e2e_tests --gtest_brief=1 </dev/null >"$log/e2e" 2>&1 || status=1
 cat "$log/e2e"
 

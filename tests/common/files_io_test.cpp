@@ -373,6 +373,18 @@ TEST(DoCopyFile, CopiesAcrossChunksAndFailsShort)
     EXPECT_EQ(dir.read("small_copy.bin").substr(0, 2), "ab");
 }
 
+TEST(DoCopyFile, CopyOntoItselfIsRefusedAndKeepsTheFile)
+{
+    TempDir dir;
+    dir.write("self.bin", "precious");
+    fs::create_hard_link(dir.path() / "self.bin", dir.path() / "alias.bin");
+    for (const std::string &to :
+         {dir.file("self.bin"), dir.path().string() + "/./self.bin", dir.file("alias.bin")}) {
+        EXPECT_FALSE(Utils::DoCopyFile(dir.file("self.bin"), to, false)) << to;
+        EXPECT_EQ(dir.read("self.bin"), "precious") << to;
+    }
+}
+
 TEST(FileOperations, MkdirRemoveRename)
 {
     TempDir dir;

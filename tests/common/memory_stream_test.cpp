@@ -339,13 +339,6 @@ TEST(MemoryStream, CopyCrossesTransferChunks)
     EXPECT_EQ(std::memcmp(dst.GetMemory(false), data.data(), size), 0);
 }
 
-// A line number, in the regular expressions GoogleTest has on this system.
-#if GTEST_USES_SIMPLE_RE
-#define GC_LINE_NUMBER "\\d+"
-#else
-#define GC_LINE_NUMBER "[0-9]+"
-#endif
-
 TEST(MemoryStreamDeathTest, CorruptedMembersStopWithTheCondition)
 {
     // A NULL block that claims a size breaks the invariants.
@@ -355,7 +348,7 @@ TEST(MemoryStreamDeathTest, CorruptedMembersStopWithTheCondition)
             s.SetMemory(nullptr, 8);
             s.Write("x", 1);
         },
-        "Assertion failed: file_size == 0 && file_pos == 0 && capacity == 0, file MemoryStream, line " GC_LINE_NUMBER);
+        "Assertion failed: file_size == 0 && file_pos == 0 && capacity == 0, file MemoryStream, line 90\n");
     EXPECT_DEATH(
         {
             ProbeStream s;
@@ -363,7 +356,7 @@ TEST(MemoryStreamDeathTest, CorruptedMembersStopWithTheCondition)
             s.capacity = 1;
             s.Resize(2);
         },
-        "Assertion failed: file_size <= capacity, file MemoryStream, line " GC_LINE_NUMBER);
+        "Assertion failed: file_size <= capacity, file MemoryStream, line 72\n");
 }
 
 } // namespace

@@ -50,8 +50,19 @@ std::string drop_cr_before_lf(const std::string &text)
 // The Windows programs run under wine with the built test binary for Linux:
 // GC_TEST_CONVERTER and GC_TEST_CONVERTER_FAST name them (as the program will
 // see its own name), GC_TEST_RUNNER is the program that starts them, and
-// GC_TEST_CONSOLE_CRLF=1 says their console streams end lines in CR LF (the
-// Windows runtime writes them in text mode), which the checks read as LF.
+// GC_TEST_WINDOWS=1 says they are Windows programs.
+bool WindowsPrograms()
+{
+    static const bool windows = env_or("GC_TEST_WINDOWS", "") == "1";
+    return windows;
+}
+
+std::string ShellWords(const std::string &program)
+{
+    static const std::string runner = env_or("GC_TEST_RUNNER", "");
+    return runner.empty() ? shell_quote(program) : shell_quote(runner) + " " + shell_quote(program);
+}
+
 const std::string &Converter()
 {
     static const std::string path = env_or("GC_TEST_CONVERTER", GC_CONVERTER);
@@ -72,11 +83,7 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
     std::string rc_file = capture.file("rc");
 
     // The program gets exactly these arguments; "<&-" closes standard input.
-    static const std::string runner = env_or("GC_TEST_RUNNER", "");
-    std::string command = "cd " + shell_quote(cwd) + " && ";
-    if (!runner.empty())
-        command += shell_quote(runner) + " ";
-    command += shell_quote(program);
+    std::string command = "cd " + shell_quote(cwd) + " && " + ShellWords(program);
     for (const std::string &arg : args)
         command += " " + shell_quote(arg);
     command += " <&- >" + shell_quote(out_file) + " 2>" + shell_quote(err_file);
@@ -89,8 +96,9 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
     RunResult result;
     result.out = testing_support::ReadBytes(out_file);
     result.err = testing_support::ReadBytes(err_file);
-    static const bool console_crlf = env_or("GC_TEST_CONSOLE_CRLF", "") == "1";
-    if (console_crlf) {
+    // The Windows runtime writes the console streams in text mode: each
+    // line ends in CR LF, which the checks read as LF.
+    if (WindowsPrograms()) {
         result.out = drop_cr_before_lf(result.out);
         result.err = drop_cr_before_lf(result.err);
     }

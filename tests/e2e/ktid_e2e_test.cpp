@@ -272,10 +272,12 @@ TEST(KtidConversion, EmptyTablesAndFailures)
         EXPECT_EQ(t.list().size(), c.err.empty() ? 0u : 1u) << c.name << ": no output file";
     }
 
-    // Blanks around fields, "hash_" in lower case, "NULL" and hexadecimal
-    // indices; a mark before a later data line stays in the index (0).
-    dir.write("r.ktid.txt", " 3 , abc \n0x10,hash_0x10\n5,NULL\n" + kBom + "9,x\n" + kBom + ";\n");
+    // Blanks around fields, "hash_" in lower case, "NULL", an empty name and
+    // hexadecimal indices; a mark before a later data line stays in the
+    // index (0).
+    dir.write("r.ktid.txt", " 3 , abc \n0x10,hash_0x10\n5,NULL\n6,\n" + kBom + "9,x\n" + kBom + ";\n");
     run = e2e::Run(e2e::Converter(), {"r.ktid.txt"}, dir.path().string());
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(dir.read("r.ktid"), ktid_bytes({{3, name_hash("abc")}, {16, 16}, {5, 0}, {0, name_hash("x")}}));
+    EXPECT_EQ(dir.read("r.ktid"),
+              ktid_bytes({{3, name_hash("abc")}, {16, 16}, {5, 0}, {6, 0}, {0, name_hash("x")}}));
 }

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-namespace Platform
-{
+namespace Platform {
 
 void DiscardPendingInput()
 {

@@ -3,8 +3,7 @@
 
 #include <windows.h>
 
-namespace Platform
-{
+namespace Platform {
 
 char PathSeparator()
 {

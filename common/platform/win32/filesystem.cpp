@@ -12,11 +12,9 @@
 
 #include <windows.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 const wchar_t *wide(const std::u16string &text)
 {
@@ -83,6 +81,26 @@ FILE *OpenRegularFile(const std::string &path, const char *mode)
         return nullptr;
     }
     return file;
+}
+
+bool IsSameFile(FILE *file, const std::string &path)
+{
+    BY_HANDLE_FILE_INFORMATION open_info;
+    HANDLE open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (open_handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(open_handle, &open_info))
+        return false;
+    // Opened for no access at all, only to ask who it is; a folder needs
+    // the backup flag to be opened.
+    HANDLE path_handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (path_handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION path_info;
+    bool known = GetFileInformationByHandle(path_handle, &path_info);
+    CloseHandle(path_handle);
+    return known && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+           open_info.nFileIndexHigh == path_info.nFileIndexHigh &&
+           open_info.nFileIndexLow == path_info.nFileIndexLow;
 }
 
 int Seek64(FILE *file, int64_t offset, int whence)

@@ -5,8 +5,7 @@
 
 #include <windows.h>
 
-namespace Platform
-{
+namespace Platform {
 
 int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
 {

@@ -10,11 +10,9 @@
 // Needs the declarations of windows.h.
 #include <shellapi.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 bool is_separator(char c)
 {

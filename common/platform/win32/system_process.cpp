@@ -13,11 +13,9 @@
 
 #include <windows.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 // The argument as the C runtime's splitter reads it back unchanged.
 std::string quote_argument(const std::string &arg)

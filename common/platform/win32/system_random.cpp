@@ -6,8 +6,7 @@
 // Needs the declarations of windows.h.
 #include <wincrypt.h>
 
-namespace Platform
-{
+namespace Platform {
 
 RandomResult GetCryptoRandom(void *buffer, uint64_t size)
 {

@@ -4,11 +4,9 @@
 
 #include <windows.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 // An empty name addresses the key's default value.
 const char *value_name(const std::string &name)
