@@ -64,3 +64,6 @@ function(gc_windows_relax_format_checks)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL gc_windows_relax_format_checks)
+
+# The version API (version.dll, part of Windows) for executables' versions.
+target_link_libraries(gc_common PUBLIC version)
