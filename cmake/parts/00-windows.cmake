@@ -50,20 +50,5 @@ function(gc_windows_finish_tests)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL gc_windows_finish_tests)
 
-# GCC checks format(printf) attributes against the old msvcrt conversions
-# on this target and so rejects "%zd" and "%llu", which the C99 formatter
-# selected in the toolchain prints fine. The native build checks every
-# format; here the check is turned off, after each target's -Wall.
-function(gc_windows_relax_format_checks)
-  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_property(type TARGET ${target} PROPERTY TYPE)
-    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
-      target_compile_options(${target} PRIVATE -Wno-format)
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL gc_windows_relax_format_checks)
-
 # The version API (version.dll, part of Windows) for executables' versions.
 target_link_libraries(gc_common PUBLIC version)
