@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/Stream.h"
+#include "common/seek_target.h"
 
 namespace
 {
@@ -149,32 +150,9 @@ bool BitStream::Write(const void *source, uint64_t bits)
 
 bool BitStream::Seek(int64_t offset, int whence)
 {
-    uint64_t base;
-    switch (whence) {
-    case 0:
-        base = 0;
-        break;
-    case 1:
-        base = pos_bits;
-        break;
-    case 2:
-        base = size_bits;
-        break;
-    default:
-        return false;
-    }
-    // Negative targets and sums past 64 bits fail like targets past the end.
     uint64_t target;
-    if (offset < 0) {
-        uint64_t back = static_cast<uint64_t>(-(offset + 1)) + 1;
-        if (back > base)
-            return false;
-        target = base - back;
-    } else {
-        target = base + static_cast<uint64_t>(offset);
-        if (target < base)
-            return false;
-    }
+    if (!SeekTarget(whence, pos_bits, size_bits, offset, &target))
+        return false;
     if (target > size_bits)
         return false;
     pos_bits = target;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/debug.h"
+#include "common/seek_target.h"
 #include "common/platform/filesystem.h"
 #include "common/utils/files.h"
 
@@ -115,32 +116,9 @@ uint64_t FileStream::Tell()
 
 bool FileStream::Seek(int64_t offset, int whence)
 {
-    uint64_t base;
-    switch (whence) {
-    case 0:
-        base = 0;
-        break;
-    case 1:
-        base = window_pos;
-        break;
-    case 2:
-        base = window_size;
-        break;
-    default:
-        return false;
-    }
-    // Negative targets and sums past 64 bits fail like targets past the end.
     uint64_t target;
-    if (offset < 0) {
-        uint64_t back = static_cast<uint64_t>(-(offset + 1)) + 1;
-        if (back > base)
-            return false;
-        target = base - back;
-    } else {
-        target = base + static_cast<uint64_t>(offset);
-        if (target < base)
-            return false;
-    }
+    if (!SeekTarget(whence, window_pos, window_size, offset, &target))
+        return false;
     if (target > window_size || file == nullptr || target > UINT64_MAX - window_start ||
         !SeekFile(window_start + target))
         return false;

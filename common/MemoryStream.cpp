@@ -34,7 +34,7 @@ MemoryStream::~MemoryStream()
 
 bool MemoryStream::Resize(uint64_t size)
 {
-    STREAM_ASSERT(file_size <= capacity);
+    STREAM_ASSERT(72, file_size <= capacity);
 
     if (size == 0) {
         if (owns_memory)
@@ -54,7 +54,7 @@ bool MemoryStream::Resize(uint64_t size)
     }
 
     if (!memory)
-        STREAM_ASSERT(file_size == 0 && file_pos == 0 && capacity == 0);
+        STREAM_ASSERT(90, file_size == 0 && file_pos == 0 && capacity == 0);
 
     uint64_t new_capacity = (capacity > kMaxBlock - kGrowthStep) ? kMaxBlock : capacity + kGrowthStep;
     new_capacity = std::max(new_capacity, size);
@@ -82,7 +82,7 @@ bool MemoryStream::Read(void *destination, uint64_t count)
     if (count > 0)
         std::memcpy(destination, memory + file_pos, count);
     file_pos += count;
-    STREAM_ASSERT(file_pos <= file_size);
+    STREAM_ASSERT(132, file_pos <= file_size);
     return true;
 }
 
@@ -109,7 +109,7 @@ bool MemoryStream::Write(const void *source, uint64_t count)
     if (count > 0)
         std::memcpy(memory + file_pos, source, count);
     file_pos += count;
-    STREAM_ASSERT(file_pos <= file_size);
+    STREAM_ASSERT(153, file_pos <= file_size);
     return true;
 }
 

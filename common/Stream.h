@@ -14,8 +14,10 @@
 // compiled in.
 [[noreturn]] void StreamAssertFailed(const char *condition, const char *source_path, int line);
 
-#define STREAM_ASSERT(condition) \
-    ((condition) ? static_cast<void>(0) : StreamAssertFailed(#condition, __FILE__, __LINE__))
+// Each check reports its own fixed line number, so the report reads the same
+// whatever the layout of the source around it.
+#define STREAM_ASSERT(line, condition) \
+    ((condition) ? static_cast<void>(0) : StreamAssertFailed(#condition, __FILE__, line))
 
 class Stream : public BaseFile {
 public:

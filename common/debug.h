@@ -10,7 +10,15 @@
 // runtime's "%Id" and "%I64u". A 16-bit string is converted to UTF-8 by the
 // caller (Utils::Ucs2ToUtf8) and printed with "%s".
 
-#if defined(__GNUC__)
+// Brings in the C runtime's own format flavour where it has one.
+#include <cstdio>
+
+// mingw-w64 names the flavour its printf follows (the C99 one in our Windows
+// build); plain "printf" there would mean the old msvcrt conversions, which
+// lack "%zd" and "%llu".
+#if defined(__GNUC__) && defined(__MINGW_PRINTF_FORMAT)
+#define GC_PRINTF_LIKE(fmt, args) __attribute__((format(__MINGW_PRINTF_FORMAT, fmt, args)))
+#elif defined(__GNUC__)
 #define GC_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define GC_PRINTF_LIKE(fmt, args)

@@ -17,8 +17,6 @@ struct DispatchRow {
 };
 
 // Tested in this order; no suffix ends another, so at most one row matches.
-// A row whose conversion is null is not offered: its suffix is refused like
-// any unknown one.
 const DispatchRow dispatch_table[] = {
     {".mtl", OutputRule::AppendTxt, ConvertMtlToText},
     {".mtl.txt", OutputRule::DropLast4, ConvertTextToMtl},
@@ -93,8 +91,6 @@ int RunDriver(int argc, char **argv)
     for (const DispatchRow &row : dispatch_table) {
         if (!Utils::EndsWith(input, row.suffix, false))
             continue;
-        if (!row.convert)
-            break;
         row.convert(input, MakeOutputPath(input, row.output_rule), sort);
         return finish();
     }

@@ -49,6 +49,11 @@ int RemoveEmptyDir(const std::string &path);
 // for the other kinds.
 FILE *OpenRegularFile(const std::string &path, const char *mode);
 
+// True when path names the very file that is open as file (the same file on
+// the same volume, whatever the spelling or link used). False when path
+// cannot be examined.
+bool IsSameFile(FILE *file, const std::string &path);
+
 // 64-bit positioning of a C runtime file. Seek64 returns 0 or -1; Tell64
 // returns the position or -1.
 int Seek64(FILE *file, int64_t offset, int whence);

@@ -8,6 +8,15 @@
 #include <vector>
 
 #ifdef _WIN32
+// The registry's types and root keys come from windows.h, taken without
+// its rarely used parts and without the min and max macros, which would
+// clash with names of every caller (byte, small, min, max...).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 // Registry root keys carry the values of the Windows constants, so code that

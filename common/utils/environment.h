@@ -22,9 +22,9 @@ bool AppDataFileExists(const std::string &name);
 std::string GetAppDataPath(std::string name);
 
 // A new file in the system's temporary folder, named by the first three
-// bytes of prefix, four upper-case hexadecimal digits and ".TMP", with suffix
-// appended. The file is created (empty, for the user only) so that the name
-// is ours. "<NULL>" when the folder is unknown or too long, when prefix or
+// bytes of prefix, hexadecimal digits and ".TMP" as the system writes them
+// (on POSIX: four upper-case digits), with suffix appended. The file is
+// created (empty, for the user only) so that the name is ours. "<NULL>" when the folder is unknown or too long, when prefix or
 // suffix holds a separator, or when no file could be created.
 std::string GetTempFile(const std::string &prefix, const std::string &suffix);
 

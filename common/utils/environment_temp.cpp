@@ -1,6 +1,6 @@
 #include "common/utils/environment.h"
 
-#include <cstdio>
+#include <cstdint>
 
 #include "common/platform/environment.h"
 #include "common/utils/files.h"
@@ -14,12 +14,6 @@ namespace Utils
 namespace
 {
 
-// Room for the temporary folder's path with its terminating NUL, and for a
-// whole temporary file name: the limits of the Windows calls whose naming
-// this follows.
-const size_t temp_folder_room = 246;
-const size_t temp_name_room = 260;
-
 bool has_separator(const std::string &text)
 {
     return text.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
@@ -30,31 +24,30 @@ bool has_separator(const std::string &text)
 std::string GetTempFile(const std::string &prefix, const std::string &suffix)
 {
     static const char failure[] = "<NULL>";
-    std::string folder = Platform::GetTempFolder();
-    std::string lead = prefix.substr(0, 3);
     // A separator in prefix or suffix would place the file outside the
     // temporary folder.
-    if (folder.empty() || folder.size() + 1 > temp_folder_room || has_separator(lead) ||
-        has_separator(suffix))
+    if (has_separator(prefix.substr(0, 3)) || has_separator(suffix))
         return failure;
 
-    // Only the low 16 bits name the file, so at most 65535 names exist per
-    // prefix; taken names are skipped until a free one is created.
-    unsigned unique = static_cast<unsigned>(RandomInt(0, UINT64_MAX) & 0xFFFF);
+    // The system names the file after the low 16 bits of the number only, so
+    // at most 65535 names exist per prefix; taken names are skipped until a
+    // free one is created. A number whose low half is 0 would make the
+    // Windows call pick and create a file of its own, so it is never used.
+    uint32_t unique = static_cast<uint32_t>(RandomInt(0, UINT64_MAX));
     for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
-        if (unique == 0)
-            unique = 1;
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%04X", unique);
-        std::string name = folder + lead + digits + ".TMP";
-        if (name.size() + 1 > temp_name_room)
+        if ((unique & 0xFFFF) == 0)
+            unique |= 1;
+        std::string name = Platform::TempFileName(prefix, unique);
+        if (name.empty())
             return failure;
         name += suffix;
+        // Creating the file is what makes the name ours: the system only
+        // makes the name up.
         switch (Platform::CreateNewFile(name)) {
         case Platform::CreateResult::Created:
             return name;
         case Platform::CreateResult::Exists:
-            unique = (unique + 1) & 0xFFFF;
+            unique = (unique & 0xFFFF0000u) | ((unique + 1) & 0xFFFF);
             break;
         case Platform::CreateResult::Failed:
             return failure;

@@ -107,8 +107,9 @@ bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t siz
 // read or write.
 bool DoCopyFile(FILE *from, FILE *to, uint64_t size);
 
-// Copies the whole file; false when either file cannot be opened or the
-// copy (target closed included) fails. Prints nothing.
+// Copies the whole file; false when either file cannot be opened, when
+// both paths name the same file (left untouched), or the copy (target
+// closed included) fails. Prints nothing.
 bool DoCopyFile(const std::string &from, const std::string &to, bool build_path = false);
 
 // --- Paths -----------------------------------------------------------------

@@ -142,6 +142,12 @@ bool DoCopyFile(const std::string &from, const std::string &to, bool build_path)
     FILE *source = Platform::OpenRegularFile(from, "rb");
     if (!source)
         return false;
+    // Opening the target empties it: were it the source itself, the copy
+    // would destroy the file and still report success.
+    if (Platform::IsSameFile(source, to)) {
+        std::fclose(source);
+        return false;
+    }
     FILE *target = open_for_write(to, build_path);
     if (!target) {
         std::fclose(source);

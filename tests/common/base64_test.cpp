@@ -248,7 +248,10 @@ TEST(BlobParam, AnyBlockRoundTripsThroughAFile)
     TiXmlDocument reloaded;
     std::string saved;
     SaveAndReload(doc, &reloaded, &saved);
-    EXPECT_NE(saved.find("<![CDATA[\n]]>"), std::string::npos) << saved.substr(0, 200);
+    // TinyXML writes in text mode: the line end is CR LF on Windows.
+    EXPECT_TRUE(saved.find("<![CDATA[\n]]>") != std::string::npos ||
+                saved.find("<![CDATA[\r\n]]>") != std::string::npos)
+        << saved.substr(0, 200);
 
     const TiXmlElement *obj2 = reloaded.RootElement();
     ASSERT_NE(obj2, nullptr);

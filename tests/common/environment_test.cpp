@@ -71,7 +71,13 @@ TEST(AppData, MissingVariablePrintsAndThrows)
 
 TEST(AppData, ValueComesBackUnchanged)
 {
-    for (const char *value : {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", ""}) {
+#ifdef _WIN32
+    // Windows keeps no variable with an empty value.
+    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming"};
+#else
+    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", ""};
+#endif
+    for (const char *value : values) {
         ScopedEnv env("APPDATA", value);
         EXPECT_EQ(Utils::GetAppData(), value);
     }
@@ -157,10 +163,17 @@ TEST_F(LocalTempFile, NamesAreDigitsWithTheExtension)
 
 // ------------------------------------------------------------ GetTempFile
 
+// The variable that names the temporary folder.
+#ifdef _WIN32
+const char *const temp_variable = "TMP";
+#else
+const char *const temp_variable = "TMPDIR";
+#endif
+
 TEST(TempFile, ReservesANewPrivateFileInTheTemporaryFolder)
 {
     TempDir dir;
-    ScopedEnv env("TMPDIR", dir.path().string().c_str());
+    ScopedEnv env(temp_variable, dir.path().string().c_str());
     std::set<std::string> names;
     for (int i = 0; i < 20; ++i) {
         std::string name = Utils::GetTempFile("abcdef", ".dat");
@@ -168,11 +181,21 @@ TEST(TempFile, ReservesANewPrivateFileInTheTemporaryFolder)
         fs::path p(name);
         EXPECT_EQ(p.parent_path(), dir.path());
         std::string leaf = p.filename().string();
+        EXPECT_EQ(leaf.substr(0, 3), "abc");
+#ifdef _WIN32
+        // The system's own scheme: the hex digits and ".TMP" are written as
+        // Windows writes them (wine: lower case, without leading zeros).
+        size_t digits_end = leaf.find_first_not_of("0123456789ABCDEFabcdef", 3);
+        ASSERT_NE(digits_end, std::string::npos) << leaf;
+        EXPECT_TRUE(digits_end > 3 && digits_end <= 7) << leaf;
+        std::string rest = leaf.substr(digits_end);
+        EXPECT_TRUE(rest == ".TMP.dat" || rest == ".tmp.dat") << leaf;
+#else
         // prefix cut to 3 bytes, four upper-case hex digits, ".TMP", suffix
         ASSERT_EQ(leaf.size(), 3u + 4u + 4u + 4u) << leaf;
-        EXPECT_EQ(leaf.substr(0, 3), "abc");
         EXPECT_EQ(leaf.find_first_not_of("0123456789ABCDEF", 3), 7u) << leaf;
         EXPECT_EQ(leaf.substr(7), ".TMP.dat");
+#endif
         EXPECT_TRUE(fs::is_regular_file(p));
         EXPECT_EQ(fs::file_size(p), 0u);
 #ifndef _WIN32
@@ -185,14 +208,18 @@ TEST(TempFile, ReservesANewPrivateFileInTheTemporaryFolder)
     EXPECT_EQ(names.size(), 20u);
 
     std::string plain = Utils::GetTempFile("", "");
+    ASSERT_NE(plain, "<NULL>");
+#ifndef _WIN32
     EXPECT_EQ(fs::path(plain).filename().string().size(), 8u) << plain;
+#endif
+    EXPECT_TRUE(fs::is_regular_file(plain)) << plain;
 }
 
 TEST(TempFile, FailuresGiveNull)
 {
     TempDir dir;
     {
-        ScopedEnv env("TMPDIR", dir.file("missing/folder").c_str());
+        ScopedEnv env(temp_variable, dir.file("missing/folder").c_str());
         EXPECT_EQ(Utils::GetTempFile("tmp", ""), "<NULL>");
     }
     {
@@ -201,13 +228,13 @@ TEST(TempFile, FailuresGiveNull)
         std::string fits = base + std::string(244 - base.size(), 'f');
         std::string too_long = base + std::string(245 - base.size(), 'g');
         fs::create_directories(fits);
-        ScopedEnv fit_env("TMPDIR", fits.c_str());
+        ScopedEnv fit_env(temp_variable, fits.c_str());
         EXPECT_NE(Utils::GetTempFile("tmp", ""), "<NULL>");
-        ScopedEnv long_env("TMPDIR", too_long.c_str());
+        ScopedEnv long_env(temp_variable, too_long.c_str());
         EXPECT_EQ(Utils::GetTempFile("tmp", ""), "<NULL>");
     }
     TempDir clean;
-    ScopedEnv env("TMPDIR", clean.path().string().c_str());
+    ScopedEnv env(temp_variable, clean.path().string().c_str());
     for (const char *prefix : {"../", "a/b", "x\\y"})
         EXPECT_EQ(Utils::GetTempFile(prefix, ".txt"), "<NULL>") << prefix;
     for (const char *suffix : {"/../escape", "/x", "\\x"})
@@ -356,6 +383,20 @@ TEST(ExeVersion, AnythingElseGivesZero)
     EXPECT_EQ(version_of(dir, build_pe(bad)), 0.0f) << "rva";
 }
 
+// The verdict on a damaged image of version 4: our own reader's exact one on
+// POSIX. On Windows the system's version API decides how much damage it
+// tolerates (wine's, for one, ignores a broken "PE" signature but refuses a
+// section cut short), so there only "0 or the version" holds.
+void expect_damaged_verdict(float got, float expected, const std::string &what)
+{
+#ifdef _WIN32
+    (void)expected;
+    EXPECT_TRUE(got == 0.0f || got == 4.0f) << what << ": " << got;
+#else
+    EXPECT_EQ(got, expected) << what;
+#endif
+}
+
 // Damage at named places, and every truncation: always 0 or the version,
 // never a read outside the file.
 TEST(ExeVersion, DamagedImagesFailCleanly)
@@ -401,12 +442,12 @@ TEST(ExeVersion, DamagedImagesFailCleanly)
             put16(bytes, m.at, m.value);
         else
             bytes[m.at] = static_cast<uint8_t>(m.value);
-        EXPECT_EQ(version_of(dir, bytes), m.expected) << m.what;
+        expect_damaged_verdict(version_of(dir, bytes), m.expected, m.what);
     }
     // The last bytes read are the two version words, ending at 0x290.
     for (size_t cut = 0; cut < image.size(); cut += 3) {
         std::vector<uint8_t> bytes(image.begin(), image.begin() + cut);
-        EXPECT_EQ(version_of(dir, bytes), cut < 0x290 ? 0.0f : 4.0f) << cut;
+        expect_damaged_verdict(version_of(dir, bytes), cut < 0x290 ? 0.0f : 4.0f, "cut at " + std::to_string(cut));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/utils/files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -29,11 +30,13 @@ bool record(const std::string &path, bool is_dir, void *user_data)
 }
 
 // root/b.txt, root/a/x.txt, root/a/deep/y.txt, root/c (empty), and
-// root/link, a link to a folder outside the tree holding one file.
+// root/link, a link to a folder outside the tree holding one file. Where
+// the system cannot make links (wine), linked is false and there is none.
 struct Tree {
     TempDir dir;
     TempDir outside;
     std::string root;
+    bool linked = false;
     Tree()
     {
         dir.write("root/b.txt", "b");
@@ -41,8 +44,19 @@ struct Tree {
         dir.write("root/a/deep/y.txt", "y");
         fs::create_directory(dir.path() / "root/c");
         outside.write("secret.txt", "s");
-        fs::create_directory_symlink(outside.path(), dir.path() / "root/link");
+        std::error_code ec;
+        fs::create_directory_symlink(outside.path(), dir.path() / "root/link", ec);
+        linked = !ec;
         root = dir.file("root");
+    }
+    // The expected visits less the link's, when there is no link.
+    Visits expected(Visits visits) const
+    {
+        if (!linked)
+            visits.erase(std::remove_if(visits.begin(), visits.end(),
+                                        [this](const auto &visit) { return visit.first == root + "/link"; }),
+                         visits.end());
+        return visits;
     }
 };
 
@@ -71,7 +85,7 @@ TEST(VisitDirectory, DepthFirstInNameOrderWithoutFollowingLinks)
     for (const Case &c : cases) {
         Recorder recorder;
         EXPECT_TRUE(Utils::VisitDirectory(r, c.files, c.dirs, c.recursive, record, &recorder, true, false));
-        EXPECT_EQ(recorder.visits, c.expected) << c.files << c.dirs << c.recursive;
+        EXPECT_EQ(recorder.visits, tree.expected(c.expected)) << c.files << c.dirs << c.recursive;
     }
 
     // A trailing separator or backslashes give the same entry paths.
@@ -91,6 +105,11 @@ TEST(VisitDirectory, VisitorStopsTheWalk)
 
 TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
 {
+#ifdef _WIN32
+    const char *missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
+#else
+    const char *missing_error = "0x2"; // ENOENT
+#endif
     TempDir dir;
     std::string missing = dir.file("nope");
     for (bool default_result : {false, true}) {
@@ -101,7 +120,7 @@ TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "bool Utils::VisitDirectory(const string&, bool, bool, bool, bool (*)(const string&, bool, "
                   "void*), void*, bool, bool): FindFirstFileExA failed on \"" +
-                      Utils::WindowsPath(missing) + "\\*\". Windows error=0x2\n");
+                      Utils::WindowsPath(missing) + "\\*\". Windows error=" + missing_error + "\n");
         EXPECT_TRUE(recorder.visits.empty());
     }
     testing::internal::CaptureStderr();
@@ -144,7 +163,8 @@ TEST(CountFilesAndEmptiness, FilesCountDirectoriesDoNot)
 TEST(RemoveDirFull, DeletesTreeButNothingBehindLinks)
 {
     Tree tree;
-    fs::create_symlink(tree.outside.path() / "secret.txt", tree.dir.path() / "root/a/file_link");
+    if (tree.linked)
+        fs::create_symlink(tree.outside.path() / "secret.txt", tree.dir.path() / "root/a/file_link");
     EXPECT_TRUE(Utils::RemoveDirFull(tree.root, false, true, false));
     EXPECT_FALSE(fs::exists(fs::symlink_status(tree.root)));
     EXPECT_EQ(tree.outside.read("secret.txt"), "s");
@@ -153,6 +173,8 @@ TEST(RemoveDirFull, DeletesTreeButNothingBehindLinks)
 
     // A link given as the tree itself is refused, and the folder it points
     // to stays whole.
+    if (!tree.linked)
+        return;
     fs::create_directory_symlink(tree.outside.path(), tree.dir.path() / "alias");
     EXPECT_FALSE(Utils::RemoveDirFull(tree.dir.file("alias")));
     EXPECT_FALSE(Utils::RemoveDirFull(tree.dir.file("alias") + "/"));

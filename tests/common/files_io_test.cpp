@@ -280,7 +280,7 @@ TEST(CreatePath, NoSeparator)
     EXPECT_TRUE(Utils::CreatePath("plain", false));
     EXPECT_FALSE(fs::exists("plain"));
     EXPECT_TRUE(Utils::CreatePath(u"\U0001F600", true));
-    EXPECT_TRUE(fs::is_directory("\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(fs::is_directory(fs::u8path("\xF0\x9F\x98\x80")));
     fs::current_path(old);
 }
 
@@ -371,6 +371,18 @@ TEST(DoCopyFile, CopiesAcrossChunksAndFailsShort)
     std::fclose(from);
     std::fclose(to);
     EXPECT_EQ(dir.read("small_copy.bin").substr(0, 2), "ab");
+}
+
+TEST(DoCopyFile, CopyOntoItselfIsRefusedAndKeepsTheFile)
+{
+    TempDir dir;
+    dir.write("self.bin", "precious");
+    fs::create_hard_link(dir.path() / "self.bin", dir.path() / "alias.bin");
+    for (const std::string &to :
+         {dir.file("self.bin"), dir.path().string() + "/./self.bin", dir.file("alias.bin")}) {
+        EXPECT_FALSE(Utils::DoCopyFile(dir.file("self.bin"), to, false)) << to;
+        EXPECT_EQ(dir.read("self.bin"), "precious") << to;
+    }
 }
 
 TEST(FileOperations, MkdirRemoveRename)

@@ -348,7 +348,7 @@ TEST(MemoryStreamDeathTest, CorruptedMembersStopWithTheCondition)
             s.SetMemory(nullptr, 8);
             s.Write("x", 1);
         },
-        "Assertion failed: file_size == 0 && file_pos == 0 && capacity == 0, file MemoryStream, line [0-9]+");
+        "Assertion failed: file_size == 0 && file_pos == 0 && capacity == 0, file MemoryStream, line 90\n");
     EXPECT_DEATH(
         {
             ProbeStream s;
@@ -356,7 +356,7 @@ TEST(MemoryStreamDeathTest, CorruptedMembersStopWithTheCondition)
             s.capacity = 1;
             s.Resize(2);
         },
-        "Assertion failed: file_size <= capacity, file MemoryStream, line [0-9]+");
+        "Assertion failed: file_size <= capacity, file MemoryStream, line 72\n");
 }
 
 } // namespace

@@ -208,6 +208,7 @@ class Registry : public testing::Test
   protected:
     void SetUp() override
     {
+        remove_test_keys();
         for (const char *name : {"XDG_CONFIG_HOME", "HOME"}) {
             const char *old = std::getenv(name);
             saved_.push_back({name, old != nullptr, old ? old : ""});
@@ -218,13 +219,26 @@ class Registry : public testing::Test
     void TearDown() override
     {
         for (const Saved &s : saved_) {
-#ifndef _WIN32
+#ifdef _WIN32
+            set_env(s.name, s.present ? s.value : ""); // an empty value removes it
+#else
             if (s.present)
                 setenv(s.name, s.value.c_str(), 1);
             else
                 unsetenv(s.name);
 #endif
         }
+        remove_test_keys();
+    }
+
+    // On Windows the tests use the user's own registry: the keys they make
+    // are removed before and after each test.
+    static void remove_test_keys()
+    {
+#ifdef _WIN32
+        for (const char *key : {"K", "App", "Software\\Game"})
+            RegDeleteTreeA(HKEY_CURRENT_USER, key);
+#endif
     }
 
     fs::path store() const
@@ -261,7 +275,9 @@ TEST_F(Registry, PathsAddressKeysAndValuesWithEitherSeparator)
         {"Software/Game/", other},
         {"Software\\Game\\Missing", nullptr},
         {"Software\\Other\\Setting", nullptr},
-        {"Software\\\\Game\\Setting", nullptr},
+#ifndef _WIN32
+        {"Software\\\\Game\\Setting", nullptr}, // on Windows the registry's own rule decides
+#endif
         {"Setting", nullptr}, // no separator: addresses nothing
         {"", nullptr},
     };
@@ -341,6 +357,9 @@ TEST_F(Registry, StringReadsWantTextOfAtMost256Bytes)
     EXPECT_EQ(out, full);
 }
 
+#ifndef _WIN32
+// The store that stands in for the registry away from Windows.
+
 // Names that look like path syntax are stored as plain names inside the
 // store and read back as such.
 TEST_F(Registry, NamesNeverLeaveTheStore)
@@ -405,6 +424,7 @@ TEST_F(Registry, FailsWithoutAConfigurationFolder)
     EXPECT_FALSE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, "K\\v", &b, 1));
     EXPECT_FALSE(fs::exists("relative"));
 }
+#endif
 
 // ------------------------------------------------------------- processes
 
@@ -456,6 +476,72 @@ TEST(Process, WithoutWaitingReturnsAtOnceAndLeavesNoChild)
     // Nothing is left for this process to reap.
     int status;
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+}
+#endif
+
+#ifdef _WIN32
+// The helper program next to the test program (tests/windows/arg_echo.cpp),
+// found from the folder the tests start in (taken before any test runs).
+const std::string arg_echo_path = fs::absolute(GC_TEST_ARG_ECHO).string();
+
+const std::string &arg_echo()
+{
+    return arg_echo_path;
+}
+
+// Arguments that the runtime's splitter or cmd.exe would take apart if they
+// were not escaped.
+const char *const awkward_args[] = {
+    "a b\"c", "two  blanks", "", "back\\slash\\", "\\\"", "'single' \"double\"", "&|<>^()", "\"",
+    "!x!", "tab\there", "\"quoted\"",
+};
+
+TEST(Process, EveryArgumentArrivesLiterally)
+{
+    TempDir dir;
+    std::string out = dir.file("out.txt");
+    for (const char *arg : awkward_args) {
+        ASSERT_EQ(Utils::RunProgram(arg_echo(), {out, arg}, true), 0) << arg;
+        EXPECT_EQ(dir.read("out.txt"), arg);
+        ASSERT_EQ(Utils::RunCmd("\"" + arg_echo() + "\"", {out, arg}), 0) << arg;
+        EXPECT_EQ(dir.read("out.txt"), arg);
+    }
+    // Started directly, a program gets even what cmd.exe cannot pass on.
+    for (const char *arg : {"%PATH% %%", "two\nlines"}) {
+        ASSERT_EQ(Utils::RunProgram(arg_echo(), {out, arg}, true), 0) << arg;
+        EXPECT_EQ(dir.read("out.txt"), arg);
+    }
+    // cmd.exe expands %NAME% whatever the escaping and ends a command at a
+    // line break: such arguments are refused rather than changed.
+    EXPECT_EQ(Utils::RunCmd("\"" + arg_echo() + "\"", {out, "%PATH%"}), -1);
+    EXPECT_EQ(Utils::RunCmd("\"" + arg_echo() + "\"", {out, "two\nlines"}), -1);
+}
+
+TEST(Process, ExitCodesAndPrograms)
+{
+    EXPECT_EQ(Utils::RunProgram(arg_echo(), {"--exit", "3"}, true), 3);
+    EXPECT_EQ(Utils::RunProgram(arg_echo(), {"--exit", "-1"}, true), -1);
+    EXPECT_EQ(Utils::RunProgram(arg_echo(), {}, true), 101); // the argument count arrives whole
+    EXPECT_EQ(Utils::RunCmd("exit 5", {}), 5);
+    EXPECT_EQ(Utils::RunCmd("\"" + arg_echo() + "\"", {"--exit", "3"}), 3);
+
+    for (bool wait : {true, false}) {
+        EXPECT_EQ(Utils::RunProgram("C:\\nonexistent\\program.exe", {}, wait), -1);
+        EXPECT_EQ(Utils::RunProgram("gc-no-such-program-here", {"x"}, wait), -1);
+        EXPECT_EQ(Utils::RunProgram("", {}, wait), -1);
+    }
+}
+
+TEST(Process, WithoutWaitingReturnsAtOnce)
+{
+    TempDir dir;
+    std::string flag = dir.file("done");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Utils::RunProgram(arg_echo(), {"--late", flag}, false), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    for (int i = 0; i < 100 && !fs::exists(flag); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(flag));
 }
 #endif
 

@@ -89,6 +89,8 @@ TEST(ReadAttrScalars, IntegerTexts)
     uint64_t u64 = 5;
     EXPECT_TRUE(Utils::ReadAttrUnsigned(e, "big", &u64));
     EXPECT_EQ(u64, UINT64_MAX);
+    EXPECT_TRUE(Utils::ReadAttrUnsigned(e, "empty", &u64));
+    EXPECT_EQ(u64, 0u);
     EXPECT_FALSE(Utils::ReadAttrUnsigned(e, "missing", &u64));
 
     // Narrow readers: (attribute, accepted, value when accepted).
@@ -107,7 +109,8 @@ TEST(ReadAttrScalars, IntegerTexts)
         const char *name;
         bool ok;
         uint8_t value;
-    } u8_cases[] = {{"u8max", true, 255}, {"u8over", false, 0}, {"neg", false, 0}, {"hex", true, 31}};
+    } u8_cases[] = {{"u8max", true, 255}, {"u8over", false, 0}, {"neg", false, 0}, {"hex", true, 31},
+                    {"empty", true, 0}};
     for (const U8Case &c : u8_cases) {
         uint8_t v = 77;
         EXPECT_EQ(Utils::ReadAttrUnsigned(e, c.name, &v), c.ok) << c.name;
@@ -129,7 +132,8 @@ TEST(ReadAttrScalars, IntegerTexts)
         const char *name;
         bool ok;
         int8_t value;
-    } s8_cases[] = {{"s8lo", true, -128}, {"s8over", false, 0}, {"s8under", false, 0}, {"missing", false, 0}};
+    } s8_cases[] = {{"s8lo", true, -128}, {"s8over", false, 0}, {"s8under", false, 0}, {"missing", false, 0},
+                    {"empty", true, 0}};
     for (const S8Case &c : s8_cases) {
         int8_t v = 77;
         EXPECT_EQ(Utils::ReadAttrSigned(e, c.name, &v), c.ok) << c.name;
@@ -141,6 +145,8 @@ TEST(ReadAttrScalars, IntegerTexts)
     EXPECT_EQ(s32, -1);
     EXPECT_FALSE(Utils::ReadAttrSigned(e, "missing", &s32));
     EXPECT_EQ(s32, -1);
+    EXPECT_TRUE(Utils::ReadAttrSigned(e, "empty", &s32));
+    EXPECT_EQ(s32, 0);
 }
 
 TEST(ReadAttrScalars, StringsAndFloats)

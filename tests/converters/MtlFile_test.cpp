@@ -120,3 +120,43 @@ TEST(MtlFile, AllResolvedFlag)
     EXPECT_FALSE(mtl.SaveToTextFile(dir.file("no/such/folder/x.mtl.txt"), &all_resolved, false));
     EXPECT_TRUE(all_resolved);
 }
+
+TEST(MtlFile, NameFieldsOfTheTextForm)
+{
+    // "HASH_" in any case is the number after it (0 when nothing follows);
+    // any other name is hashed, a number too.
+    struct Case {
+        const char *line;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {"HASH_0x1f,1", 0x1F},
+        {"hAsH_0x1f,1", 0x1F},
+        {"HASH_,1", 0},
+        {"HASH_", 0},
+        {"123,1", name_hash("123")},
+        {"0x1f,1", name_hash("0x1f")},
+    };
+    testing_support::TempDir dir;
+    for (const Case &c : cases) {
+        dir.write("n.mtl.txt", std::string(c.line) + "\n");
+        MtlFile mtl;
+        ASSERT_TRUE(mtl.LoadFromTextFile(dir.file("n.mtl.txt"))) << c.line;
+        ASSERT_EQ(mtl.material_hashes.size(), 1u) << c.line;
+        EXPECT_EQ(mtl.material_hashes[0], c.hash) << c.line;
+    }
+}
+
+TEST(MtlFile, EmptyModelNameIsStillTried)
+{
+    // A file name with nothing before its first '.' gives the empty model
+    // name, and its candidates are tried like any other.
+    testing_support::TempDir dir;
+    MtlFile mtl;
+    mtl.material_hashes = {name_hash("MPR_Muscle_Character__armour_BLEND")};
+    mtl.matpal_ids = {{2}};
+    bool all_resolved = false;
+    ASSERT_TRUE(mtl.SaveToTextFile(dir.file(".mtl.txt"), &all_resolved, false));
+    EXPECT_TRUE(all_resolved);
+    EXPECT_NE(dir.read(".mtl.txt").find("\r\nMPR_Muscle_Character__armour_BLEND,2\r\n"), std::string::npos);
+}

@@ -78,6 +78,8 @@ TEST(MaterialCracker, SharedHashesYieldTheEarlierCandidate)
     // With HINT_HAIR a name built on COS is not found.
     EXPECT_FALSE(cracker.CrackFull(name_hash("MPR_Muscle_Character_KASCOS004_mole"), out, "fb", HINT_HAIR));
     EXPECT_EQ(out, "fb");
+    // Numbers stop at 150.
+    EXPECT_FALSE(cracker.CrackFull(name_hash("MPR_Muscle_Character_KASCOS151_armour"), out, "fb", HINT_NONE));
 }
 
 TEST(MaterialCracker, FullPassAgreesWithEnumerationOnFullLists)

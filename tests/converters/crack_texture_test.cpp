@@ -139,6 +139,12 @@ TEST(TextureCracker, OrderOfTrialDecidesSharedHashes)
     EXPECT_EQ(out, "fallback");
     EXPECT_EQ(memory.saved_char, "BAY");
     EXPECT_EQ(memory.saved_i, 9);
+
+    // Numbers stop at 150 unless one beyond is remembered.
+    memory = CrackMemory{};
+    EXPECT_FALSE(cracker.CrackFull(name_hash(form(1, "KAS", 151, "COS", "armour", "kidsalb")), out, "fallback",
+                                   HINT_NONE, memory));
+    EXPECT_EQ(memory.saved_i, -1);
 }
 
 TEST(TextureCracker, FullPassAgreesWithEnumerationOnFullLists)

@@ -16,6 +16,15 @@ struct RunResult {
     std::string err;    // standard error, byte for byte
 };
 
+// True when the programs under test are the Windows ones (run under wine):
+// their console lines end in CR LF (Run reads them as LF), their file names
+// match in any letter case, and the system's error texts are Windows' own.
+bool WindowsPrograms();
+
+// The shell words that start program (with the runner that the Windows
+// programs need in front), quoted for the POSIX shell.
+std::string ShellWords(const std::string &program);
+
 // Runs program with args in the folder cwd as a user would from a shell,
 // with standard input closed. The captured output is kept outside cwd, so
 // cwd holds only what the program wrote.

@@ -1,5 +1,6 @@
 // The command line as a user meets it: refusals of the argument count, the
 // option and the suffix, each with its message, the prompt and exit code 255.
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -108,6 +109,51 @@ TEST(CommandLine, AcceptedOptionsConvertAndExit0)
         EXPECT_EQ(run.out, std::string("File saved succesfully.\n") + e2e::kPrompt);
         EXPECT_EQ(dir.read(c.output), kOneEntryText);
     }
+}
+
+// Runs program with args in cwd, its standard input the file typed_ahead,
+// and returns what a second reader of the same open file finds after the
+// program has ended: the input the program left unread.
+std::string input_left_after(const std::string &program, const std::vector<std::string> &args,
+                             const std::string &cwd, const std::string &typed_ahead, const std::string &left)
+{
+    auto quote = [](const std::string &word) {
+        std::string quoted = "'";
+        for (char c : word)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    };
+    std::string command = "cd " + quote(cwd) + " && { " + e2e::ShellWords(program);
+    for (const std::string &arg : args)
+        command += " " + quote(arg);
+    command += " >/dev/null 2>&1; cat >" + quote(left) + "; } <" + quote(typed_ahead);
+    EXPECT_EQ(std::system(("sh -c " + quote(command)).c_str()), 0);
+    return testing_support::ReadBytes(left);
+}
+
+TEST(CommandLine, InputTypedAheadIsDroppedOnlyAfterAStartedConversion)
+{
+    testing_support::TempDir outside;
+    // Far more than one read of the runtime's input buffer takes.
+    const std::string typed(1 << 20, 'y');
+    outside.write("typed", typed);
+
+    // A started conversion, also a failed one, skips to the end of the input
+    // before it waits.
+    for (const char *input : {"a.oid", "missing.oid"}) {
+        testing_support::TempDir dir;
+        dir.write("a.oid", kOneEntryOid);
+        std::string left = input_left_after(e2e::Converter(), {input}, dir.path().string(),
+                                            outside.file("typed"), outside.file("left"));
+        EXPECT_EQ(left, "") << input;
+    }
+
+    // A refusal reads where the input stands: the rest stays for the next reader.
+    testing_support::TempDir dir;
+    std::string left = input_left_after(e2e::Converter(), {"a.txt"}, dir.path().string(),
+                                        outside.file("typed"), outside.file("left"));
+    EXPECT_FALSE(left.empty());
+    EXPECT_LT(left.size(), typed.size());
 }
 
 } // namespace

@@ -226,6 +226,40 @@ TEST(KidsObjDBCommandLine, DamagedDatabaseWritesNothing)
     }
 }
 
+TEST(KidsObjDBCommandLine, OutputThatCannotBeWrittenFailsWithTheOutcomeLine)
+{
+    // The system's own words for the two faults.
+    const std::string not_a_directory = e2e::WindowsPrograms() ? "No such file or directory" : "Not a directory";
+    const std::string is_a_directory = e2e::WindowsPrograms() ? "Permission denied" : "Is a directory";
+
+    // A file where the blob directory belongs: the blob file cannot be
+    // written, so no document is saved at all.
+    TempDir dir;
+    dir.write("master.bin", MasterBin());
+    dir.write("db.kidsobjdb", Database());
+    dir.write("db", std::string("in the way"));
+    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, std::string("Map loaded with 7 values.\n3 objects read.\n") + e2e::kPrompt);
+    EXPECT_EQ(run.err, "Cannot open for overwrite/create, the file \"./db/Weapon_0x00000010.bin\"\n"
+                       "Error given by the system: " +
+                           not_a_directory +
+                           "\n"
+                           "Decompilation of file \"db.kidsobjdb.xml\" failed.\nDecompilation failed.\n");
+    EXPECT_FALSE(dir.exists("db.kidsobjdb.xml"));
+
+    // A folder where the compiled file belongs.
+    TempDir dir2;
+    dir2.write("db.kidsobjdb.xml", kHead + kUnknownXml + kTail);
+    dir2.write("db.kidsobjdb/keep", std::string());
+    run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir2.path().string());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, e2e::kPrompt);
+    EXPECT_EQ(run.err, "Cannot open for overwrite/create, the file \"db.kidsobjdb\"\n"
+                       "Error given by the system: " +
+                           is_a_directory + "\nSave failed.\n");
+}
+
 struct XmlFault {
     const char *name;
     std::string xml;

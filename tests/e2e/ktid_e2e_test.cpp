@@ -121,16 +121,18 @@ TEST(KtidConversion, ByteOrderMarkFollowsTheExactPrefix)
     // prefix gets the mark, and with it no final empty line.
     const std::string name = kOpen + "MPR_Muscle_Character_KAS_armour_kidsair" + kClose;
     const std::string binary = ktid_bytes({{3, name_hash(name)}});
+    // Two folders: on Windows the two names are one file.
     TempDir dir;
     dir.write("MPR_Muscle_Character_kas_cos001.ktid", binary);
-    dir.write("mpr_muscle_character_kas_cos001.ktid", binary);
     e2e::RunResult run = e2e::Run(e2e::ConverterFast(), {"MPR_Muscle_Character_kas_cos001.ktid"}, dir.path().string());
     EXPECT_EQ(run.out, std::string(kSaved) + e2e::kPrompt);
     const std::string with_mark = kBom + kHeader + "3," + name + "\r\n";
     EXPECT_EQ(dir.read("MPR_Muscle_Character_kas_cos001.ktid.txt"), with_mark);
-    run = e2e::Run(e2e::ConverterFast(), {"mpr_muscle_character_kas_cos001.ktid"}, dir.path().string());
+    TempDir lower;
+    lower.write("mpr_muscle_character_kas_cos001.ktid", binary);
+    run = e2e::Run(e2e::ConverterFast(), {"mpr_muscle_character_kas_cos001.ktid"}, lower.path().string());
     EXPECT_EQ(run.out, std::string(kSaved) + e2e::kPrompt);
-    EXPECT_EQ(dir.read("mpr_muscle_character_kas_cos001.ktid.txt"), kHeader + ("3," + name + "\r\n\r\n"));
+    EXPECT_EQ(lower.read("mpr_muscle_character_kas_cos001.ktid.txt"), kHeader + ("3," + name + "\r\n\r\n"));
 
     // The marked text reads back: the mark never spoils the first line.
     TempDir back;
@@ -270,10 +272,12 @@ TEST(KtidConversion, EmptyTablesAndFailures)
         EXPECT_EQ(t.list().size(), c.err.empty() ? 0u : 1u) << c.name << ": no output file";
     }
 
-    // Blanks around fields, "hash_" in lower case, "NULL" and hexadecimal
-    // indices; a mark before a later data line stays in the index (0).
-    dir.write("r.ktid.txt", " 3 , abc \n0x10,hash_0x10\n5,NULL\n" + kBom + "9,x\n" + kBom + ";\n");
+    // Blanks around fields, "hash_" in lower case, "NULL", an empty name and
+    // hexadecimal indices; a mark before a later data line stays in the
+    // index (0).
+    dir.write("r.ktid.txt", " 3 , abc \n0x10,hash_0x10\n5,NULL\n6,\n" + kBom + "9,x\n" + kBom + ";\n");
     run = e2e::Run(e2e::Converter(), {"r.ktid.txt"}, dir.path().string());
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(dir.read("r.ktid"), ktid_bytes({{3, name_hash("abc")}, {16, 16}, {5, 0}, {0, name_hash("x")}}));
+    EXPECT_EQ(dir.read("r.ktid"),
+              ktid_bytes({{3, name_hash("abc")}, {16, 16}, {5, 0}, {6, 0}, {0, name_hash("x")}}));
 }

@@ -20,7 +20,9 @@ TempDir::TempDir()
     std::ostringstream name;
     name << "gc_test_" << std::hex << rd() << "_" << counter++ << "_"
          << std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = fs::temp_directory_path() / name.str();
+    // Kept with "/" separators, so that texts made from it look the same on
+    // every system (Windows takes "/" as well).
+    path_ = fs::u8path((fs::temp_directory_path() / name.str()).generic_u8string());
     fs::create_directories(path_);
 }
 
@@ -32,12 +34,12 @@ TempDir::~TempDir()
 
 std::string TempDir::file(const std::string &name) const
 {
-    return (path_ / name).string();
+    return (path_ / fs::u8path(name)).generic_u8string();
 }
 
 void TempDir::write(const std::string &name, const std::string &bytes) const
 {
-    fs::path target = path_ / name;
+    fs::path target = path_ / fs::u8path(name);
     fs::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -51,21 +53,21 @@ void TempDir::write(const std::string &name, const std::vector<uint8_t> &bytes) 
 
 std::string TempDir::read(const std::string &name) const
 {
-    fs::path target = path_ / name;
+    fs::path target = path_ / fs::u8path(name);
     EXPECT_TRUE(fs::exists(target)) << "missing " << target;
     return ReadBytes(target);
 }
 
 bool TempDir::exists(const std::string &name) const
 {
-    return fs::exists(path_ / name);
+    return fs::exists(path_ / fs::u8path(name));
 }
 
 std::vector<std::string> TempDir::list() const
 {
     std::vector<std::string> names;
     for (const auto &entry : fs::recursive_directory_iterator(path_))
-        names.push_back(fs::relative(entry.path(), path_).generic_string());
+        names.push_back(fs::relative(entry.path(), path_).generic_u8string());
     std::sort(names.begin(), names.end());
     return names;
 }

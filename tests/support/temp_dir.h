@@ -9,7 +9,7 @@
 namespace testing_support {
 
 // A fresh, empty folder under the system's temporary folder, removed with
-// everything in it when the object goes.
+// everything in it when the object goes. Names are UTF-8 and use "/".
 class TempDir {
 public:
     TempDir();

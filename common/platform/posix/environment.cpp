@@ -1,6 +1,7 @@
 #include "common/platform/environment.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,13 +14,32 @@ char PathSeparator()
     return '/';
 }
 
-std::string GetTempFolder()
+namespace
+{
+
+// Room for the temporary folder's path and for a whole temporary file name,
+// each with its terminating NUL: the buffers the Windows programs give the
+// system for the same names.
+const size_t temp_folder_room = 246;
+const size_t temp_name_room = 260;
+
+} // namespace
+
+std::string TempFileName(const std::string &prefix, uint32_t unique)
 {
     const char *tmpdir = std::getenv("TMPDIR");
     std::string folder = (tmpdir != nullptr && tmpdir[0] != '\0') ? tmpdir : "/tmp";
     if (folder.back() != '/')
         folder += '/';
-    return folder;
+    if (folder.size() + 1 > temp_folder_room)
+        return "";
+
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unique & 0xFFFF));
+    std::string name = folder + prefix.substr(0, 3) + digits + ".TMP";
+    if (name.size() + 1 > temp_name_room)
+        return "";
+    return name;
 }
 
 CreateResult CreateNewFile(const std::string &path)

@@ -94,6 +94,15 @@ FILE *OpenRegularFile(const std::string &path, const char *mode)
     return file;
 }
 
+bool IsSameFile(FILE *file, const std::string &path)
+{
+    struct stat open_st;
+    struct stat path_st;
+    if (fstat(fileno(file), &open_st) != 0 || stat(path.c_str(), &path_st) != 0)
+        return false;
+    return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
 int Seek64(FILE *file, int64_t offset, int whence)
 {
     return fseeko(file, static_cast<off_t>(offset), whence);

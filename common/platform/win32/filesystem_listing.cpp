@@ -1,0 +1,47 @@
+// Listing of one directory with FindFirstFileExA / FindNextFileA.
+#include "common/platform/filesystem.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+namespace Platform {
+
+int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
+{
+    entries->clear();
+    WIN32_FIND_DATAA data;
+    HANDLE search =
+        FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_GEN_FAILURE);
+    }
+
+    DWORD error = ERROR_SUCCESS;
+    do {
+        std::string name = data.cFileName;
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        DirEntry entry;
+        entry.name = name;
+        entry.is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // Symbolic links and junctions: never descended into.
+        entry.is_link =
+            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        entries->push_back(std::move(entry));
+    } while (FindNextFileA(search, &data));
+    error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) {
+        entries->clear();
+        return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_GEN_FAILURE);
+    }
+
+    std::sort(entries->begin(), entries->end(),
+              [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
+    return 0;
+}
+
+} // namespace Platform

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and their tests with mingw-w64 (build-windows/),
+# checks that the programs import only DLLs that come with Windows, and runs
+# the whole suite against them under wine:
+#   - the unit test programs (gc_*_tests.exe), cross-built, under wine;
+#   - the end-to-end tests, built for Linux (build/), starting the Windows
+#     programs under wine.
+# One wineserver is kept alive for the whole run so each start is quick.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/windows-deps.sh </dev/null
+
+# The end-to-end tests come from the native build.
+cmake -S . -B build -G Ninja -DGC_WERROR=ON >/dev/null
+cmake --build build -j "$(nproc)" --target gc_e2e_tests
+
+win_build=build-windows
+cmake --preset windows >/dev/null
+cmake --build "$win_build" -j "$(nproc)"
+
+programs=("$win_build/gamedata_converter.exe" "$win_build/gamedata_converter_fast.exe")
+
+# Every DLL a program imports must be part of Windows itself.
+system_dlls='^(kernel32|user32|advapi32|shell32|version|ole32|oleaut32|shlwapi|gdi32|ntdll|crypt32|bcrypt|msvcrt|ucrtbase|api-ms-win-.*)\.dll$'
+import_failures=0
+for exe in "${programs[@]}"; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p')
+    echo "$(basename "$exe") imports: $(echo $dlls)"
+    while read -r dll; do
+        [ -z "$dll" ] && continue
+        if ! echo "$dll" | tr '[:upper:]' '[:lower:]' | grep -Eq "$system_dlls"; then
+            echo "error: $(basename "$exe") imports $dll, which Windows does not ship" >&2
+            import_failures=$((import_failures + 1))
+        fi
+    done <<<"$dlls"
+done
+if [ "$import_failures" -ne 0 ]; then
+    exit 1
+fi
+
+# wine: a prefix of our own inside the build folder, quiet, without the
+# Mono and Gecko installers; what wine's shell sends to the recycle bin
+# lands in the build folder too.
+export WINEPREFIX="$root/$win_build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_DATA_HOME="$root/$win_build/xdg-data"
+if [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+    export WINELOADER=$wine
+else
+    wine=$(command -v wine64 || command -v wine)
+fi
+# The server and wine's own services outlive the programs: started here
+# with their output elsewhere, they hold no pipe of this script open.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the wine prefix $WINEPREFIX"
+fi
+wineserver -p </dev/null >/dev/null 2>&1 || true # one may run already
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
+
+# A Unix path as the Windows programs see it (wine maps / to drive Z:).
+windows_path() {
+    local path
+    path=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    echo "Z:${path//\//\\}"
+}
+
+status=0
+log=$(mktemp -d)
+# Every test program but the end-to-end one, which starts the programs
+# itself and runs from the native build below. From the build folder, where
+# the process tests find their helper program.
+for test_exe in "$win_build"/gc_*tests.exe; do
+    name=$(basename "$test_exe" .exe)
+    [ "$name" = gc_e2e_tests ] && continue
+    echo "$name under wine"
+    (cd "$win_build" && timeout 1800 "$wine" "$name.exe" --gtest_brief=1) </dev/null >"$log/$name" 2>&1 || status=1
+    cat "$log/$name"
+done
+
+echo "End-to-end tests of the Windows programs under wine"
+GC_TEST_RUNNER="$wine" \
+GC_TEST_CONVERTER="$(windows_path "${programs[0]}")" \
+GC_TEST_CONVERTER_FAST="$(windows_path "${programs[1]}")" \
+GC_TEST_WINDOWS=1 \
+    timeout 1800 build/gc_e2e_tests --gtest_brief=1 </dev/null >"$log/e2e" 2>&1 || status=1
+cat "$log/e2e"
+
+# One closing line for both runs.
+count() { sed -n "s/^\[  $1  \] \([0-9][0-9]*\) test.*/\1/p" "$log"/* | awk '{s+=$1} END {print s+0}'; }
+passed=$(count PASSED)
+failed=$(count FAILED)
+rm -rf "$log"
+if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+    failed=1 # a test program that crashed before its summary
+fi
+echo "windows: $passed passed, $failed failed"
+exit "$status"
