@@ -25,7 +25,7 @@ struct Scratch {
         std::filesystem::remove_all(path, error);
         std::filesystem::create_directories(path, error);
         if (error) {
-            std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), error.message().c_str());
+            std::fprintf(stderr, "cannot create %s: %s\n", path.string().c_str(), error.message().c_str());
             std::abort();
         }
     }
@@ -50,7 +50,7 @@ void WriteFile(const std::filesystem::path &path, const void *data, size_t size)
     out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
     out.close();
     if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
         std::abort();
     }
 }
@@ -59,7 +59,7 @@ std::string ReadFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
         std::abort();
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

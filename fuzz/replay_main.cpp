@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     std::sort(inputs.begin(), inputs.end());
 
     for (const auto &path : inputs) {
-        std::fprintf(stderr, "replaying %s\n", path.c_str());
+        std::fprintf(stderr, "replaying %s\n", path.string().c_str());
         std::string bytes = fuzz::ReadFile(path);
         // A heap copy of exactly the input's size, so that a read past its
         // end is caught by AddressSanitizer as libFuzzer would catch it.
