@@ -200,7 +200,7 @@ TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
 {
     TempDir dir;
     dir.write("lines.xml", "<r v=\"a\r\nb\rc\">x\r\ny\ry</r>\r\n");
-    dir.write("nul.xml", std::string("<r v=\"1\">t</r>\0<broken", 22));
+    dir.write("embedded_nul.xml", std::string("<r v=\"1\">t</r>\0<broken", 22));
     dir.write("bad_crlf.xml", "<a>\r\n<b x='1'>\r\n<c y=\"2\" z></b></a>");
     dir.write("cut.xml", "<r v=\"\xE9");
     dir.write("cut_text.xml", "<r>\xF0\x9F");
@@ -209,7 +209,7 @@ TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
     EXPECT_TRUE(probe.CompileFromFile(dir.file("lines.xml"), true));
     // TinyXML folds the white space of text, not of attribute values.
     EXPECT_EQ(probe.compiled_value, "a\nb\nc|x y y");
-    EXPECT_TRUE(probe.CompileFromFile(dir.file("nul.xml"), true));
+    EXPECT_TRUE(probe.CompileFromFile(dir.file("embedded_nul.xml"), true));
     EXPECT_EQ(probe.compiled_value, "1|t");
 
     struct Case {
