@@ -1,6 +1,5 @@
 #include "common/FileStream.h"
 
-#include <filesystem>
 #include <new>
 
 #include "common/debug.h"
@@ -61,7 +60,7 @@ bool FileStream::LoadFromFile(const std::string &new_path, bool show_error)
     if (!mode.empty() && mode[0] == 'w')
         file = Utils::fopen_create_path(new_path, mode.c_str());
     else
-        file = std::fopen(new_path.c_str(), mode.c_str());
+        file = Platform::OpenFile(new_path, mode.c_str());
 
     int64_t length = -1;
     if (file != nullptr && Platform::Seek64(file, 0, SEEK_END) == 0)
@@ -210,11 +209,10 @@ bool FileStream::SaveToFile(const std::string &out_path, bool show_error, bool b
         return false;
 
     // Opening the stream's own file with "wb" would empty it before the copy.
-    std::error_code ec;
-    bool same = std::filesystem::equivalent(out_path, path, ec);
+    bool same = Platform::IsSameFile(file, out_path);
     FILE *out = nullptr;
     if (!same)
-        out = build_path ? Utils::fopen_create_path(out_path, "wb") : std::fopen(out_path.c_str(), "wb");
+        out = build_path ? Utils::fopen_create_path(out_path, "wb") : Platform::OpenFile(out_path, "wb");
     if (out == nullptr) {
         if (show_error)
             DebugPrintf("%s: Cannot open/create file \"%s\"\n",

@@ -14,5 +14,6 @@
 #include "common/utils/xml_params.h"
 #include "common/utils/base64.h"
 #include "common/utils/texts.h"
+#include "common/utils/unicode_case.h"
 
 #endif // COMMON_UTILS_H

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "common/platform/console.h"
+
 namespace {
 
 int debug_level = 0;
@@ -21,7 +23,7 @@ int vprint_to(FILE *stream, const char *format, va_list args)
     if (needed < 0)
         return -1; // the formatter failed: nothing usable to print
 
-    std::fputs(buffer.get(), stream);
+    Platform::WriteText(stream, buffer.get());
     // Like the Windows formatter: the length when the text fitted, -1 when it
     // had to be cut to the buffer.
     return (static_cast<size_t>(needed) < kPrintBufferSize) ? needed : -1;

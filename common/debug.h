@@ -3,7 +3,8 @@
 
 // Console output of the whole program. Both printers format into a 1024-byte
 // buffer (at most 1023 characters reach the stream), add no newline and do
-// not flush.
+// not flush. Texts are UTF-8; a Windows console window shows them as such
+// (Platform::WriteText).
 //
 // Sizes and 64-bit numbers are printed with the standard conversions
 // ("%zu", "%zd", "%" PRIu64, ...), which give the same text as the Windows

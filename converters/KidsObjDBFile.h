@@ -98,7 +98,9 @@ static_assert(sizeof(KidsODBParentEntry) == 28, "on-disk layout");
 static_assert(sizeof(KidsODBColumnHeader) == 12, "on-disk layout");
 
 // Keeps the blob file names of one decompilation unique: names are compared
-// without letter case, as a Windows folder would.
+// without letter case in every script (Unicode's simple upper case), as the
+// folders of Windows and macOS compare them, so that a folder made on any
+// system can move to any other.
 class KidsODBBlobNames
 {
   public:

@@ -141,7 +141,7 @@ std::string KidsODBBlobNames::Claim(const std::string &file_name)
 {
     std::string stem = file_name.substr(0, file_name.size() - 4); // without ".bin"
     std::string candidate = file_name;
-    for (unsigned n = 2; !used_.insert(Utils::ToLowerCase(candidate)).second; n++)
+    for (unsigned n = 2; !used_.insert(Utils::SimpleUpperCaseUtf8(candidate)).second; n++)
         candidate = stem + "_" + std::to_string(n) + ".bin";
     return candidate;
 }

@@ -8,6 +8,7 @@
 #include "common/FixedMemoryStream.h"
 #include "common/Utils.h"
 #include "common/debug.h"
+#include "common/platform/filesystem.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/names.h"
 
@@ -71,7 +72,7 @@ bool KidsObjDBFile::LoadNamesFile(const std::string &path)
     std::unique_ptr<char[]> text(new char[size + 1]);
     text[size] = '\0';
 
-    FILE *file = std::fopen(path.c_str(), "rb");
+    FILE *file = Platform::OpenFile(path, "rb");
     if (!file) {
         DebugPrintf("Cannot open file \"%s\"", path.c_str());
         return false;

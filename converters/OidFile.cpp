@@ -5,6 +5,7 @@
 #include "common/FixedMemoryStream.h"
 #include "common/Utils.h"
 #include "common/debug.h"
+#include "common/platform/filesystem.h"
 #include "converters/bones_names.h"
 
 namespace {
@@ -61,7 +62,7 @@ bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)
         CreateNamesMap();
 
     // Binary mode: the line ends are written as CR LF on every platform.
-    FILE *file = std::fopen(path.c_str(), "wb");
+    FILE *file = Platform::OpenFile(path, "wb");
     if (!file) {
         DebugPrintf("Cannot open \"%s\" for writing.\n", path.c_str());
         return false;

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is
-# missing. Runs without standard input; uses sudo when not root.
+# missing (unicode-data: the Unicode character database that the tests check
+# the upper-case table against). Runs without standard input; uses sudo when
+# not root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libtinyxml-dev zlib1g-dev libgtest-dev googletest openssl coreutils)
+packages=(cmake ninja-build g++ pkg-config libtinyxml-dev zlib1g-dev libgtest-dev googletest openssl coreutils
+          unicode-data)
 
 missing=()
 for p in "${packages[@]}"; do

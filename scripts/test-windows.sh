@@ -4,7 +4,8 @@
 # the whole suite against them under wine:
 #   - the unit test programs (gc_*_tests.exe), cross-built, under wine;
 #   - the end-to-end tests, built for Linux (build/), starting the Windows
-#     programs under wine.
+#     programs under wine, twice: under the ANSI code page 1252 (Western) and
+#     under 932 (Japanese), so that no name may depend on either.
 # One wineserver is kept alive for the whole run so each start is quick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -69,6 +70,31 @@ windows_path() {
     echo "Z:${path//\//\\}"
 }
 
+# wine takes the ANSI code page from the locale of the run: en_US.UTF-8
+# gives 1252, ja_JP.UTF-8 gives 932. Both are compiled here from Debian's
+# locale sources into the build folder (LOCPATH), so the system's own
+# locales stay as they are. UTF-8 on the Unix side lets every argument and
+# file name reach the programs whole.
+locales="$root/$win_build/locales"
+for locale in en_US ja_JP; do
+    if [ ! -f "$locales/$locale.UTF-8/LC_CTYPE" ]; then
+        mkdir -p "$locales"
+        localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8" </dev/null >/dev/null 2>&1 || true
+    fi
+    if [ ! -f "$locales/$locale.UTF-8/LC_CTYPE" ]; then
+        echo "error: cannot build the locale $locale.UTF-8 (localedef, Debian package locales)" >&2
+        exit 1
+    fi
+done
+export LOCPATH="$locales"
+export LC_ALL=en_US.UTF-8
+
+# The ANSI code page that wine gives the programs under the current locale.
+ansi_code_page() {
+    "$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null |
+        tr -d '\r' | awk '$1 == "ACP" {print $3}'
+}
+
 status=0
 log=$(mktemp -d)
 # Every test program but the end-to-end one, which starts the programs
@@ -82,13 +108,24 @@ for test_exe in "$win_build"/gc_*tests.exe; do
     cat "$log/$name"
 done
 
-echo "End-to-end tests of the Windows programs under wine"
-GC_TEST_RUNNER="$wine" \
-GC_TEST_CONVERTER="$(windows_path "${programs[0]}")" \
-GC_TEST_CONVERTER_FAST="$(windows_path "${programs[1]}")" \
-GC_TEST_WINDOWS=1 \
-    timeout 1800 build/gc_e2e_tests --gtest_brief=1 </dev/null >"$log/e2e" 2>&1 || status=1
-cat "$log/e2e"
+for run in en_US.UTF-8:1252 ja_JP.UTF-8:932; do
+    locale=${run%:*}
+    code_page=${run#*:}
+    actual=$(LC_ALL=$locale ansi_code_page)
+    echo "End-to-end tests of the Windows programs under wine, $locale: ANSI code page ${actual:-unknown}"
+    if [ "$actual" != "$code_page" ]; then
+        echo "error: wine gives the ANSI code page ${actual:-unknown} under $locale, not $code_page" >&2
+        status=1
+        continue
+    fi
+    LC_ALL=$locale \
+    GC_TEST_RUNNER="$wine" \
+    GC_TEST_CONVERTER="$(windows_path "${programs[0]}")" \
+    GC_TEST_CONVERTER_FAST="$(windows_path "${programs[1]}")" \
+    GC_TEST_WINDOWS=1 \
+        timeout 1800 build/gc_e2e_tests --gtest_brief=1 </dev/null >"$log/e2e-$code_page" 2>&1 || status=1
+    cat "$log/e2e-$code_page"
+done
 
 # One closing line for both runs.
 count() { sed -n "s/^\[  $1  \] \([0-9][0-9]*\) test.*/\1/p" "$log"/* | awk '{s+=$1} END {print s+0}'; }

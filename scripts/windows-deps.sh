@@ -12,8 +12,9 @@ source_dir=${1:-$root/build-windows-src}
 "$root/scripts/install-deps.sh"
 
 # wine64 alone runs 64-bit programs; the "wine" package adds the launchers.
+# locales brings the sources of the locales that pick wine's code pages.
 packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
-          wine64 wine googletest dpkg-dev zip)
+          wine64 wine googletest dpkg-dev zip locales)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -39,6 +39,7 @@ if(GC_BUILD_TESTS)
   # folder they start in (the build folder).
   add_executable(gc_test_arg_echo ${CMAKE_SOURCE_DIR}/tests/windows/arg_echo.cpp)
   target_compile_options(gc_test_arg_echo PRIVATE ${GC_WARNINGS})
+  target_link_libraries(gc_test_arg_echo PRIVATE gc_common)
 endif()
 
 # Runs once every target of the root CMakeLists exists.

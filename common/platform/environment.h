@@ -1,8 +1,8 @@
 #ifndef COMMON_PLATFORM_ENVIRONMENT_H
 #define COMMON_PLATFORM_ENVIRONMENT_H
 
-// Platform: temporary file names, new files and the version resource of an
-// executable.
+// Platform: environment variables, temporary file names, new files and the
+// version resource of an executable. Texts and paths are UTF-8.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +12,10 @@ namespace Platform
 
 // The separator that joins path components natively.
 char PathSeparator();
+
+// The value of the environment variable name, in UTF-8 on Windows as well.
+// False when it is not set.
+bool GetEnv(const std::string &name, std::string *value);
 
 // The name the system gives the temporary file of prefix (its first three
 // bytes) and unique in the system's temporary folder, without creating it:

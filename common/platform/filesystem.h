@@ -4,9 +4,13 @@
 // Platform: file status, directory creation and removal, 64-bit file
 // positions, 16-bit paths, directory listing and the recursive delete.
 //
-// Paths are 8-bit strings handed to the system as they are. Functions that
-// fail leave the system's error number in errno (as the C runtime does), so
-// callers can print strerror(errno) right after the call.
+// Paths are UTF-8 strings. POSIX hands their bytes to the system as they
+// are; Windows turns them into UTF-16 and uses the system's wide-character
+// calls only, so that a name in any script opens whatever the ANSI code
+// page. A path that is not well-formed UTF-8 names no file there (EINVAL).
+// A path ends at its first NUL byte. Functions that fail leave the system's
+// error number in errno (as the C runtime does), so callers can print
+// strerror(errno) right after the call.
 
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +47,13 @@ int RemoveFile(const std::string &path);
 // Removes an empty directory. Returns 0, or -1 with errno set.
 int RemoveEmptyDir(const std::string &path);
 
+// fopen: opens path with the C runtime mode given. NULL with errno set.
+FILE *OpenFile(const std::string &path, const char *mode);
+
+// rename: gives the file or directory old_path the name new_path. Returns 0,
+// or -1 with errno set.
+int RenameFile(const std::string &old_path, const std::string &new_path);
+
 // Opens an existing regular file for reading with the C runtime mode given.
 // Something that is not a regular file (a directory, a pipe, a device) is
 // refused without blocking: NULL with errno EISDIR for a directory, EINVAL
@@ -72,6 +83,11 @@ bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out);
 // its own three-byte form, so that distinct paths stay distinct.
 std::string WidePathToUtf8(const std::u16string &path);
 
+// The UTF-16 form of a UTF-8 path, up to its first NUL byte: the reverse of
+// WidePathToUtf8, the three-byte form of a lone surrogate included. False
+// when the path is not well-formed UTF-8 otherwise (wide is then empty).
+bool Utf8ToWidePath(const std::string &path, std::u16string *wide);
+
 // As Mkdir, for a 16-bit path.
 int WideMkdir(const std::u16string &path);
 
@@ -86,8 +102,8 @@ struct DirEntry {
 };
 
 // Lists the directory named by a search pattern of the form "<dir>\*" (or
-// "*" alone for the current directory), as the Windows FindFirstFileExA
-// search takes it: "\" and "/" both separate components. The entries, "."
+// "*" alone for the current directory), as the Windows directory search
+// takes it: "\" and "/" both separate components. The entries, "."
 // and ".." left out, come sorted by name byte for byte, so that every walk
 // is in the same order. Returns 0, or the system's error number when the
 // directory cannot be listed (entries is then empty).

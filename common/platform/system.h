@@ -55,6 +55,8 @@ RandomResult GetCryptoRandom(void *buffer, uint64_t size);
 // return. Fails when the key or the value does not exist, when the value is
 // longer than the room (nothing copied, *size then gives the length needed)
 // or when the store cannot be read. type, when not null, receives the type.
+// Key paths, names and the texts of string values are UTF-8 (Windows keeps
+// them in UTF-16: the sizes here count the UTF-8 bytes).
 bool RegistryQueryValue(HKEY root, const std::string &key_path, const std::string &name, void *data,
                         uint32_t *size, uint32_t *type);
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/md5.h"
+#include "common/platform/filesystem.h"
 #include "common/sha1.h"
 #include "common/utils/files.h"
 
@@ -44,7 +45,7 @@ bool digest_file(const std::string &path, Update update)
     if (size == 0)
         return true;
 
-    FileCloser file(std::fopen(path.c_str(), "rb"));
+    FileCloser file(Platform::OpenFile(path, "rb"));
     if (!file.get())
         return false;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[std::min(size, kChunk)]);
@@ -114,10 +115,10 @@ bool CompareFiles(const std::string &path_a, const std::string &path_b)
     const uint64_t size_b = GetFileSize(path_b);
     if (size_a == kNoSize || size_b == kNoSize || size_a != size_b)
         return false;
-    FileCloser a(std::fopen(path_a.c_str(), "rb"));
+    FileCloser a(Platform::OpenFile(path_a, "rb"));
     if (!a.get())
         return false;
-    FileCloser b(std::fopen(path_b.c_str(), "rb"));
+    FileCloser b(Platform::OpenFile(path_b, "rb"));
     if (!b.get())
         return false;
     return compare_open_files(a.get(), b.get(), size_a);
@@ -129,10 +130,10 @@ bool CompareFilesPartial(const std::string &path_a, const std::string &path_b, u
     const uint64_t size_b = GetFileSize(path_b);
     if (size_a == kNoSize || size_b == kNoSize || size_a < n || size_b < n)
         return false;
-    FileCloser a(std::fopen(path_a.c_str(), "rb"));
+    FileCloser a(Platform::OpenFile(path_a, "rb"));
     if (!a.get())
         return false;
-    FileCloser b(std::fopen(path_b.c_str(), "rb"));
+    FileCloser b(Platform::OpenFile(path_b, "rb"));
     if (!b.get())
         return false;
     return compare_open_files(a.get(), b.get(), n);

@@ -1,6 +1,5 @@
 #include "common/utils/environment.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "common/debug.h"
@@ -13,8 +12,8 @@ namespace Utils
 std::string GetAppData()
 {
     // Read anew on every call: nothing is cached between calls.
-    const char *value = std::getenv("APPDATA");
-    if (value == nullptr) {
+    std::string value;
+    if (!Platform::GetEnv("APPDATA", &value)) {
         static const char message[] = "APPDATA doesn't exist in this system.\n";
         DebugPrintf("%s", message);
         throw std::runtime_error(message);

@@ -3,10 +3,11 @@
 
 // Utils: whole files, paths and directories.
 //
-// Paths are 8-bit strings; "/" and "\" both separate components on input,
-// and the helpers that build paths join with "/". A component holding ":"
-// (a drive) or "%" (an unexpanded environment reference) is never created
-// as a directory. Files are opened and closed within one call.
+// Paths are 8-bit strings in UTF-8 (common/platform/filesystem.h hands them
+// to the system); "/" and "\" both separate components on input, and the
+// helpers that build paths join with "/". A component holding ":" (a drive)
+// or "%" (an unexpanded environment reference) is never created as a
+// directory. Files are opened and closed within one call.
 //
 // Whole-file buffers come from new[] and are released by the caller with
 // delete[]; the buffer of an empty file is a valid array of length 0.
@@ -71,7 +72,7 @@ bool RemoveEmptyDir(const std::string &path);
 bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_undo = false,
                    bool confirm = false);
 
-// rename(); false when it fails.
+// Renames a file (the C runtime's rename); false when it fails.
 bool RenameFile(const std::string &old_path, const std::string &new_path);
 
 // Creates the directories of path, outermost first, passing over those that

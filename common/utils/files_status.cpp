@@ -77,7 +77,7 @@ bool RemoveDirFull(const std::string &path, bool show_ui, bool allow_undo, bool 
 
 bool RenameFile(const std::string &old_path, const std::string &new_path)
 {
-    return std::rename(old_path.c_str(), new_path.c_str()) == 0;
+    return Platform::RenameFile(old_path, new_path) == 0;
 }
 
 } // namespace Utils

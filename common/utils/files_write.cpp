@@ -18,7 +18,7 @@ const uint64_t kCopyChunk = 16 * 1024 * 1024;
 
 FILE *open_for_write(const std::string &path, bool build_path)
 {
-    return build_path ? fopen_create_path(path, "wb") : std::fopen(path.c_str(), "wb");
+    return build_path ? fopen_create_path(path, "wb") : Platform::OpenFile(path, "wb");
 }
 
 FILE *open_for_write(const std::u16string &path, bool build_path)
@@ -86,7 +86,7 @@ FILE *fopen_create_path(const std::string &path, const char *mode)
 {
     if (!CreatePath(path, false))
         return nullptr;
-    return std::fopen(path.c_str(), mode);
+    return Platform::OpenFile(path, mode);
 }
 
 FILE *fopen_create_path(const std::u16string &path, const char *mode)

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "common/platform/filesystem.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,12 @@ class ScopedEnv
     void put(const char *value)
     {
 #ifdef _WIN32
-        _putenv_s(name_, value ? value : "");
+        // Through the wide call, so that a value in any script arrives whole.
+        std::u16string name, text;
+        Platform::Utf8ToWidePath(name_, &name);
+        Platform::Utf8ToWidePath(value ? value : "", &text);
+        _wputenv_s(reinterpret_cast<const wchar_t *>(name.c_str()),
+                   reinterpret_cast<const wchar_t *>(text.c_str()));
 #else
         if (value)
             setenv(name_, value, 1);
@@ -55,6 +61,10 @@ class ScopedEnv
 };
 
 // -------------------------------------------------------------- APPDATA
+
+// A user folder in more scripts than any ANSI code page holds:
+// C:\Users\Jörg Ж 日本\AppData.
+const char kNonAsciiFolder[] = "C:\\Users\\J\xC3\xB6rg \xD0\x96 \xE6\x97\xA5\xE6\x9C\xAC\\AppData";
 
 TEST(AppData, MissingVariablePrintsAndThrows)
 {
@@ -73,9 +83,9 @@ TEST(AppData, ValueComesBackUnchanged)
 {
 #ifdef _WIN32
     // Windows keeps no variable with an empty value.
-    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming"};
+    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", kNonAsciiFolder};
 #else
-    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", ""};
+    const char *values[] = {"/home/user/.appdata/", "C:\\Users\\me\\AppData\\Roaming", kNonAsciiFolder, ""};
 #endif
     for (const char *value : values) {
         ScopedEnv env("APPDATA", value);

@@ -357,6 +357,45 @@ TEST_F(Registry, StringReadsWantTextOfAtMost256Bytes)
     EXPECT_EQ(out, full);
 }
 
+TEST_F(Registry, NamesAndTextsInAnyScript)
+{
+    const std::string key = "App\\\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87";             // App\Ключ
+    const std::string name = "\xC3\x89t\xC3\xA9";                                // Été
+    const std::string text = "C:\\Users\\J\xC3\xB6rg\\\xE6\x97\xA5\xE6\x9C\xAC"; // C:\Users\Jörg\日本
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, key, name, REG_SZ, text.c_str(),
+                                           static_cast<uint32_t>(text.size() + 1)));
+    std::string out;
+    EXPECT_TRUE(Utils::GetRegistryValueString(HKEY_CURRENT_USER, key + "\\" + name, out));
+    EXPECT_EQ(out, text);
+#ifdef _WIN32
+    // Kept as the registry's own UTF-16 text, for every other program.
+    wchar_t stored[64];
+    DWORD size = sizeof stored;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"App\\\u041a\u043b\u044e\u0447", L"\u00c9t\u00e9",
+                           RRF_RT_REG_SZ, nullptr, stored, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(stored), L"C:\\Users\\J\u00f6rg\\\u65e5\u672c");
+#endif
+
+    // Binary values stay bytes; the 256-byte limit of texts counts UTF-8 bytes.
+    ASSERT_TRUE(Utils::SetRegistryValueBinary(HKEY_CURRENT_USER, key + "\\bin", "\xC3\xA9", 2));
+    char bytes[2] = {};
+    EXPECT_TRUE(Utils::GetRegistryValueBinary(HKEY_CURRENT_USER, key + "\\bin", bytes, 2));
+    EXPECT_EQ(std::string(bytes, 2), "\xC3\xA9");
+    std::string fits;
+    for (int i = 0; i < 127; i++)
+        fits += "\xC3\xA9";
+    std::string too_long = fits + "\xC3\xA9";
+    fits += "x";
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, key, "fits", REG_SZ, fits.c_str(),
+                                           static_cast<uint32_t>(fits.size() + 1)));
+    ASSERT_TRUE(Platform::RegistrySetValue(HKEY_CURRENT_USER, key, "long", REG_SZ, too_long.c_str(),
+                                           static_cast<uint32_t>(too_long.size() + 1)));
+    EXPECT_TRUE(Utils::GetRegistryValueString(HKEY_CURRENT_USER, key + "\\fits", out));
+    EXPECT_EQ(out, fits);
+    EXPECT_FALSE(Utils::GetRegistryValueString(HKEY_CURRENT_USER, key + "\\long", out));
+}
+
 #ifndef _WIN32
 // The store that stands in for the registry away from Windows.
 
@@ -429,9 +468,11 @@ TEST_F(Registry, FailsWithoutAConfigurationFolder)
 // ------------------------------------------------------------- processes
 
 #ifndef _WIN32
-// Arguments that a shell would take apart if they were not escaped.
+// Arguments that a shell would take apart if they were not escaped, and one
+// in several scripts (Été Ж 日 😀).
 const char *const awkward_args[] = {
     "a b\"c", "two  blanks", "", "$HOME `id` $(id)", "back\\slash\\", "'single' \"double\"", ";|&<>*?", "\"",
+    "\xC3\x89t\xC3\xA9 \xD0\x96 \xE6\x97\xA5 \xF0\x9F\x98\x80",
 };
 
 TEST(Process, EveryArgumentArrivesLiterally)
@@ -490,26 +531,29 @@ const std::string &arg_echo()
 }
 
 // Arguments that the runtime's splitter or cmd.exe would take apart if they
-// were not escaped.
+// were not escaped, and one in several scripts (Été Ж 日 😀), which no ANSI
+// code page holds whole.
 const char *const awkward_args[] = {
     "a b\"c", "two  blanks", "", "back\\slash\\", "\\\"", "'single' \"double\"", "&|<>^()", "\"",
     "!x!", "tab\there", "\"quoted\"",
+    "\xC3\x89t\xC3\xA9 \xD0\x96 \xE6\x97\xA5 \xF0\x9F\x98\x80",
 };
 
 TEST(Process, EveryArgumentArrivesLiterally)
 {
     TempDir dir;
-    std::string out = dir.file("out.txt");
+    const std::string out_name = "out \xD0\x96.txt"; // out Ж.txt
+    std::string out = dir.file(out_name);
     for (const char *arg : awkward_args) {
         ASSERT_EQ(Utils::RunProgram(arg_echo(), {out, arg}, true), 0) << arg;
-        EXPECT_EQ(dir.read("out.txt"), arg);
+        EXPECT_EQ(dir.read(out_name), arg);
         ASSERT_EQ(Utils::RunCmd("\"" + arg_echo() + "\"", {out, arg}), 0) << arg;
-        EXPECT_EQ(dir.read("out.txt"), arg);
+        EXPECT_EQ(dir.read(out_name), arg);
     }
     // Started directly, a program gets even what cmd.exe cannot pass on.
     for (const char *arg : {"%PATH% %%", "two\nlines"}) {
         ASSERT_EQ(Utils::RunProgram(arg_echo(), {out, arg}, true), 0) << arg;
-        EXPECT_EQ(dir.read("out.txt"), arg);
+        EXPECT_EQ(dir.read(out_name), arg);
     }
     // cmd.exe expands %NAME% whatever the escaping and ends a command at a
     // line break: such arguments are refused rather than changed.

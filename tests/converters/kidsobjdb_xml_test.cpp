@@ -556,6 +556,14 @@ TEST(KidsObjDBBlobNames, FileNames)
     EXPECT_EQ(names.Claim("A_B.bin"), "A_B_2.bin");
     EXPECT_EQ(names.Claim("a_b.bin"), "a_b_3.bin");
     EXPECT_EQ(names.Claim("a_b_2.bin"), "a_b_2_2.bin");
+    // Letter case is ignored in every script, as Windows and macOS folders
+    // ignore it; a character whose upper case is several stays apart.
+    EXPECT_EQ(names.Claim("Obj_\xC3\x89t\xC3\xA9.bin"), "Obj_\xC3\x89t\xC3\xA9.bin");             // Été
+    EXPECT_EQ(names.Claim("Obj_\xC3\xA9t\xC3\xA9.bin"), "Obj_\xC3\xA9t\xC3\xA9_2.bin");           // été
+    EXPECT_EQ(names.Claim("\xD0\x96\x61r_\xEF\xBC\xA1x.bin"), "\xD0\x96\x61r_\xEF\xBC\xA1x.bin"); // Жar_Ａx
+    EXPECT_EQ(names.Claim("\xD0\xB6\x61r_\xEF\xBD\x81x.bin"), "\xD0\xB6\x61r_\xEF\xBD\x81x_2.bin"); // жar_ａx
+    EXPECT_EQ(names.Claim("Stra\xC3\x9F\x65.bin"), "Stra\xC3\x9F\x65.bin");                         // Straße
+    EXPECT_EQ(names.Claim("STRASSE.bin"), "STRASSE.bin");
 }
 
 TEST(KidsObjDBBlobNames, BlobDirectory)

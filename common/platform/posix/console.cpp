@@ -7,6 +7,11 @@
 
 namespace Platform {
 
+int WriteText(FILE *stream, const char *text)
+{
+    return std::fputs(text, stream);
+}
+
 void DiscardPendingInput()
 {
     int fd = fileno(stdin);

@@ -14,6 +14,15 @@ char PathSeparator()
     return '/';
 }
 
+bool GetEnv(const std::string &name, std::string *value)
+{
+    const char *text = std::getenv(name.c_str());
+    if (text == nullptr)
+        return false;
+    *value = text;
+    return true;
+}
+
 namespace
 {
 

@@ -1,6 +1,6 @@
 // POSIX stand-ins for the C runtime's _stat64, _mkdir, _wmkdir, _wfopen,
-// fseeko64 and ftello64, the removal of files and empty directories, and a
-// stream printed into memory.
+// fseeko64 and ftello64, opening, renaming and removing files, the removal
+// of empty directories, and a stream printed into memory.
 #include "common/platform/filesystem.h"
 
 #include <cerrno>
@@ -61,6 +61,16 @@ int RemoveFile(const std::string &path)
 int RemoveEmptyDir(const std::string &path)
 {
     return rmdir(path.c_str());
+}
+
+FILE *OpenFile(const std::string &path, const char *mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+
+int RenameFile(const std::string &old_path, const std::string &new_path)
+{
+    return std::rename(old_path.c_str(), new_path.c_str());
 }
 
 FILE *OpenRegularFile(const std::string &path, const char *mode)
@@ -135,7 +145,7 @@ int WideMkdir(const std::u16string &path)
 
 FILE *WideFopen(const std::u16string &path, const std::u16string &mode)
 {
-    return std::fopen(WidePathToUtf8(path).c_str(), WidePathToUtf8(mode).c_str());
+    return OpenFile(WidePathToUtf8(path), WidePathToUtf8(mode).c_str());
 }
 
 } // namespace Platform

@@ -1,4 +1,4 @@
-// POSIX stand-in for the shell's recursive delete (SHFileOperationA with
+// POSIX stand-in for the shell's recursive delete (SHFileOperationW with
 // FO_DELETE). The walk goes through directory descriptors opened with
 // O_NOFOLLOW, so a link met inside the tree (or swapped in while deleting)
 // is removed as a link and nothing outside the tree is touched.

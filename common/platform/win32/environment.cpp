@@ -1,11 +1,15 @@
-// Temporary file names (GetTempPathA, GetTempFileNameA), exclusive creation of
-// new files and the version resource of executables (the version API).
+// Environment variables, temporary file names (GetTempPathW,
+// GetTempFileNameW), exclusive creation of new files and the version
+// resource of executables (the version API), all through the wide calls.
 #include "common/platform/environment.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "common/platform/win32/wide.h"
 
 namespace Platform {
 
@@ -14,20 +18,34 @@ char PathSeparator()
     return '\\';
 }
 
+bool GetEnv(const std::string &name, std::string *value)
+{
+    std::wstring wide_name;
+    if (!ToWide(name, &wide_name))
+        return false;
+    const wchar_t *text = _wgetenv(wide_name.c_str());
+    if (text == nullptr)
+        return false;
+    *value = FromWide(text);
+    return true;
+}
+
 std::string TempFileName(const std::string &prefix, uint32_t unique)
 {
     // A folder that does not fit gives the length it needs, not 0: refused
     // as well, since the buffer then holds nothing.
-    char folder[246];
-    DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder)
+    const DWORD folder_room = 246;
+    wchar_t folder[folder_room];
+    DWORD length = GetTempPathW(folder_room, folder);
+    std::wstring wide_prefix;
+    if (length == 0 || length >= folder_room || !ToWide(prefix, &wide_prefix))
         return "";
     // With a non-zero number the call only makes the name up; it neither
     // creates the file nor tests whether one exists.
-    char name[MAX_PATH];
-    if (GetTempFileNameA(folder, prefix.c_str(), unique, name) == 0)
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folder, wide_prefix.c_str(), unique, name) == 0)
         return "";
-    return name;
+    return FromWide(name);
 }
 
 CreateResult CreateNewFile(const std::string &path)
@@ -35,8 +53,11 @@ CreateResult CreateNewFile(const std::string &path)
     // CREATE_NEW fails on anything already there, a link included; the
     // file inherits the access rules of its folder (the user's own for the
     // temporary folder).
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return CreateResult::Failed;
     HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) ? CreateResult::Exists
@@ -48,16 +69,18 @@ CreateResult CreateNewFile(const std::string &path)
 
 bool ReadFileVersion(const std::string &path, uint32_t &version_ms, uint32_t &version_ls)
 {
-    DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return false;
+    DWORD size = GetFileVersionInfoSizeW(name.c_str(), nullptr);
     if (size == 0)
         return false;
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
+    if (!GetFileVersionInfoW(name.c_str(), 0, size, block.data()))
         return false;
     void *value = nullptr;
     UINT length = 0;
-    char root[] = "\\";
-    if (!VerQueryValueA(block.data(), root, &value, &length) || value == nullptr || length == 0)
+    if (!VerQueryValueW(block.data(), L"\\", &value, &length) || value == nullptr || length == 0)
         return false;
     // The whole fixed file information must lie inside the block, however
     // short a damaged resource claims its value to be.

@@ -1,5 +1,6 @@
-// File status, directories, 64-bit positions and 16-bit paths through the
-// C runtime of Windows (_stat64, _mkdir, _wmkdir, _wfopen, fseeko64).
+// File status, directories, files, 64-bit positions and 16-bit paths
+// through the wide-character calls of Windows (_wstat64, _wmkdir, _wfopen,
+// _wrename, _wremove, fseeko64): every UTF-8 path is handed over as UTF-16.
 #include "common/platform/filesystem.h"
 
 #include <cerrno>
@@ -12,28 +13,39 @@
 
 #include <windows.h>
 
+#include "common/platform/win32/wide.h"
+
 namespace Platform {
 
 namespace {
 
 const wchar_t *wide(const std::u16string &text)
 {
-    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are 16-bit units");
     return reinterpret_cast<const wchar_t *>(text.c_str());
 }
 
-bool is_directory(const std::string &path)
+bool is_directory(const std::wstring &path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// _wfopen with an 8-bit mode.
+FILE *open_wide(const std::wstring &path, const char *mode)
+{
+    std::wstring wide_mode;
+    if (!ToWide(mode, &wide_mode))
+        return nullptr;
+    return _wfopen(path.c_str(), wide_mode.c_str());
 }
 
 } // namespace
 
 bool Stat64(const std::string &path, FileStatus *status)
 {
+    std::wstring name;
     struct _stat64 st;
-    if (_stat64(path.c_str(), &st) != 0)
+    if (!ToWide(path, &name) || _wstat64(name.c_str(), &st) != 0)
         return false;
     status->size = static_cast<uint64_t>(st.st_size);
     status->modified = st.st_mtime;
@@ -46,32 +58,60 @@ bool Stat64(const std::string &path, FileStatus *status)
 
 int Mkdir(const std::string &path)
 {
-    return _mkdir(path.c_str());
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return -1;
+    return _wmkdir(name.c_str());
 }
 
 int RemoveFile(const std::string &path)
 {
-    if (is_directory(path)) {
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return -1;
+    if (is_directory(name)) {
         errno = EISDIR;
         return -1;
     }
-    return std::remove(path.c_str());
+    return _wremove(name.c_str());
 }
 
 int RemoveEmptyDir(const std::string &path)
 {
-    return _rmdir(path.c_str());
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return -1;
+    return _wrmdir(name.c_str());
+}
+
+FILE *OpenFile(const std::string &path, const char *mode)
+{
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return nullptr;
+    return open_wide(name, mode);
+}
+
+int RenameFile(const std::string &old_path, const std::string &new_path)
+{
+    std::wstring old_name, new_name;
+    if (!ToWide(old_path, &old_name) || !ToWide(new_path, &new_name))
+        return -1;
+    return _wrename(old_name.c_str(), new_name.c_str());
 }
 
 FILE *OpenRegularFile(const std::string &path, const char *mode)
 {
-    if (is_directory(path)) {
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return nullptr;
+    if (is_directory(name)) {
         errno = EISDIR;
         return nullptr;
     }
     // Opening a device or a pipe does not block; reading it would, so
     // anything but a disk file is closed again at once.
-    FILE *file = std::fopen(path.c_str(), mode);
+    FILE *file = open_wide(name, mode);
     if (!file)
         return nullptr;
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
@@ -91,7 +131,10 @@ bool IsSameFile(FILE *file, const std::string &path)
         return false;
     // Opened for no access at all, only to ask who it is; a folder needs
     // the backup flag to be opened.
-    HANDLE path_handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    std::wstring name;
+    if (!ToWide(path, &name))
+        return false;
+    HANDLE path_handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (path_handle == INVALID_HANDLE_VALUE)
         return false;
@@ -116,19 +159,19 @@ int64_t Tell64(FILE *file)
 bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out)
 {
     // The runtime has no stream over memory: the bytes go through a fresh
-    // file in the temporary folder (GetTempFileNameA creates it under a
+    // file in the temporary folder (GetTempFileNameW creates it under a
     // unique name), opened in binary mode so that nothing is translated,
     // and deleted when it is closed.
-    char folder[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder)
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length >= MAX_PATH + 1)
         return false;
-    char name[MAX_PATH];
-    if (GetTempFileNameA(folder, "gc", 0, name) == 0)
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folder, L"gc", 0, name) == 0)
         return false;
-    FILE *stream = std::fopen(name, "w+bD");
+    FILE *stream = _wfopen(name, L"w+bD");
     if (!stream) {
-        DeleteFileA(name);
+        DeleteFileW(name);
         return false;
     }
 
@@ -141,7 +184,7 @@ bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out)
         ok = size == 0 || std::fread(&text[0], 1, text.size(), stream) == text.size();
     }
     std::fclose(stream);
-    DeleteFileA(name); // gone already when the runtime honoured "D"
+    DeleteFileW(name); // gone already when the runtime honoured "D"
     if (ok)
         *out = std::move(text);
     return ok;

@@ -1,18 +1,24 @@
-// Listing of one directory with FindFirstFileExA / FindNextFileA.
+// Listing of one directory with FindFirstFileExW / FindNextFileW; names come
+// back as UTF-8.
 #include "common/platform/filesystem.h"
 
 #include <algorithm>
 
 #include <windows.h>
 
+#include "common/platform/win32/wide.h"
+
 namespace Platform {
 
 int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
 {
     entries->clear();
-    WIN32_FIND_DATAA data;
+    std::wstring wide_pattern;
+    if (!ToWide(pattern, &wide_pattern))
+        return ERROR_INVALID_NAME;
+    WIN32_FIND_DATAW data;
     HANDLE search =
-        FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+        FindFirstFileExW(wide_pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_GEN_FAILURE);
@@ -20,7 +26,7 @@ int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
 
     DWORD error = ERROR_SUCCESS;
     do {
-        std::string name = data.cFileName;
+        std::string name = FromWide(data.cFileName);
         if (name.empty() || name == "." || name == "..")
             continue;
         DirEntry entry;
@@ -31,7 +37,7 @@ int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
             (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
         entries->push_back(std::move(entry));
-    } while (FindNextFileA(search, &data));
+    } while (FindNextFileW(search, &data));
     error = GetLastError();
     FindClose(search);
     if (error != ERROR_NO_MORE_FILES) {

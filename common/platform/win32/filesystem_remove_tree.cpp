@@ -1,4 +1,4 @@
-// The recursive delete through the shell: SHFileOperationA with FO_DELETE.
+// The recursive delete through the shell: SHFileOperationW with FO_DELETE.
 // The shell removes links inside the tree as links; what it must never be
 // handed is checked here first.
 #include "common/platform/filesystem.h"
@@ -10,55 +10,62 @@
 // Needs the declarations of windows.h.
 #include <shellapi.h>
 
+#include "common/platform/win32/wide.h"
+
 namespace Platform {
 
 namespace {
 
-bool is_separator(char c)
+bool is_separator(wchar_t c)
 {
-    return c == '\\' || c == '/';
+    return c == L'\\' || c == L'/';
 }
 
-std::string full_path(const std::string &path)
+std::wstring full_path(const std::wstring &path)
 {
-    DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0)
-        return std::string();
-    std::string full(size, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), size, &full[0], nullptr);
+        return std::wstring();
+    std::wstring full(size, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
     if (length == 0 || length >= size)
-        return std::string();
+        return std::wstring();
     full.resize(length);
     return full;
 }
 
-std::string without_trailing_separators(std::string path)
+std::wstring without_trailing_separators(std::wstring path)
 {
     while (path.size() > 1 && is_separator(path.back()))
         path.pop_back();
     return path;
 }
 
-bool same_path(const std::string &a, const std::string &b)
+// Compared as the file system compares names: in any letter case, by the
+// system's own table.
+bool same_path(const std::wstring &a, const std::wstring &b)
 {
-    return _stricmp(without_trailing_separators(a).c_str(), without_trailing_separators(b).c_str()) == 0;
+    std::wstring left = without_trailing_separators(a);
+    std::wstring right = without_trailing_separators(b);
+    return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
 }
 
 // True when full names the root of a drive or share, or a volume mounted on
 // a folder.
-bool is_root(const std::string &full)
+bool is_root(const std::wstring &full)
 {
-    char volume[MAX_PATH + 1];
-    if (!GetVolumePathNameA(full.c_str(), volume, sizeof volume))
+    wchar_t volume[MAX_PATH + 1];
+    if (!GetVolumePathNameW(full.c_str(), volume, MAX_PATH + 1))
         return true; // cannot tell: take no risk
     return same_path(full, volume);
 }
 
-bool is_current_directory(const std::string &full)
+bool is_current_directory(const std::wstring &full)
 {
-    char current[MAX_PATH + 1];
-    DWORD length = GetCurrentDirectoryA(sizeof current, current);
-    if (length == 0 || length >= sizeof current)
+    wchar_t current[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, current);
+    if (length == 0 || length >= MAX_PATH + 1)
         return true; // cannot tell: take no risk
     return same_path(full, current);
 }
@@ -69,32 +76,33 @@ bool RemoveTree(const std::string &path, unsigned flags)
 {
     // The shell expands wildcards in the names it is given: a path holding
     // one could delete far more than one tree.
-    if (path.empty() || path.find_first_of("*?") != std::string::npos)
+    std::wstring name;
+    if (path.empty() || path.find_first_of("*?") != std::string::npos || !ToWide(path, &name))
         return false;
 
-    std::string target = without_trailing_separators(path);
-    DWORD attributes = GetFileAttributesA(target.c_str());
+    std::wstring target = without_trailing_separators(name);
+    DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return false; // a link to a directory: its target is not ours to delete
 
-    std::string full = full_path(target);
+    std::wstring full = full_path(target);
     if (full.empty() || is_root(full) || is_current_directory(full))
         return false;
 
     // The shell takes a list of names, each ended by a NUL, the list by a
     // second one.
-    std::string from = full;
-    from.push_back('\0');
-    from.push_back('\0');
+    std::wstring from = full;
+    from.push_back(L'\0');
+    from.push_back(L'\0');
 
-    SHFILEOPSTRUCTA operation;
+    SHFILEOPSTRUCTW operation;
     std::memset(&operation, 0, sizeof operation);
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.c_str();
     operation.fFlags = static_cast<FILEOP_FLAGS>(flags);
-    return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+    return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
 } // namespace Platform

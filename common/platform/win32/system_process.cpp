@@ -1,5 +1,6 @@
-// Running programs: through the command interpreter (the runtime's system,
-// that is cmd.exe /c) and directly with CreateProcessA.
+// Running programs: through the command interpreter (the runtime's
+// _wsystem, that is cmd.exe /c) and directly with CreateProcessW. Command
+// lines are built in UTF-8 and handed over as UTF-16.
 //
 // A Windows program receives one command line and splits it itself; the C
 // runtime's rule is: blanks separate arguments outside double quotes, \"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 
 #include <windows.h>
+
+#include "common/platform/win32/wide.h"
 
 namespace Platform {
 
@@ -79,7 +82,10 @@ int RunShellCommand(const std::string &program, const std::vector<std::string> &
     // cmd /c drops the first and the last quote of the line when it holds
     // more than two: an outer pair keeps the command's own quotes intact.
     command = "\"" + command + "\"";
-    return std::system(command.c_str());
+    std::wstring wide_command;
+    if (!ToWide(command, &wide_command))
+        return -1;
+    return _wsystem(wide_command.c_str());
 }
 
 int StartProgram(const std::string &program, const std::vector<std::string> &args, bool wait)
@@ -90,14 +96,17 @@ int StartProgram(const std::string &program, const std::vector<std::string> &arg
     for (const std::string &arg : args)
         command += " " + quote_argument(arg);
 
-    STARTUPINFOA startup;
+    // CreateProcessW may write into the command line: it gets a copy.
+    std::wstring writable;
+    if (!ToWide(command, &writable))
+        return -1;
+
+    STARTUPINFOW startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     ZeroMemory(&process, sizeof process);
-    // CreateProcessA may write into the command line: it gets a copy.
-    std::string writable = command;
-    if (!CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                         nullptr, &startup, &process))
         return -1;
 
