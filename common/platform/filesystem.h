@@ -43,7 +43,8 @@ int RemoveFile(const std::string &path);
 // Removes an empty directory. Returns 0, or -1 with errno set.
 int RemoveEmptyDir(const std::string &path);
 
-// Opens an existing regular file for reading with the C runtime mode given.
+// Opens an existing regular file with the C runtime mode given, one that
+// reads ("r", "rb", or with "+" for reading and writing).
 // Something that is not a regular file (a directory, a pipe, a device) is
 // refused without blocking: NULL with errno EISDIR for a directory, EINVAL
 // for the other kinds.
