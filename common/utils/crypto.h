@@ -36,6 +36,11 @@ void AesEcbEncrypt(void *data, uint64_t size, const uint8_t *key, int key_bits);
 // byte past size is read. An unsupported key size leaves the data unchanged.
 void AesEcbDecrypt(void *data, uint64_t size, const uint8_t *key, int key_bits);
 
+// True for the key sizes AES has (128, 192 and 256 bits). Any other size
+// prints the "Bad function usage" key-size message that the CBC and CTR
+// operations print, under the caller's signature text, and gives false.
+bool CheckAesKeyBits(const char *signature, int key_bits);
+
 // CBC over the size / 16 whole blocks, chained from the 16-byte iv; bytes
 // after the last whole block stay as they are. An unsupported key size
 // prints a "Bad function usage" message and leaves the data unchanged.
