@@ -104,9 +104,10 @@ const unsigned kRemoveNoConfirmation = 0x0010; // no "are you sure"
 
 // Deletes the directory path with everything in it. Symbolic links inside
 // are removed as links; the delete never follows one out of the tree, and a
-// path that is itself a link is refused. The paths "", "/" and "." (and any
-// path naming the root or the current directory) are refused. True when the
-// whole tree is gone; on a failure part of it may be left.
+// path that is itself a link is refused. The paths "", "/", "." and ".."
+// (and any path naming the root, the current directory or a directory that
+// holds it) are refused. True when the whole tree is gone; on a failure part
+// of it may be left.
 bool RemoveTree(const std::string &path, unsigned flags);
 
 } // namespace Platform

@@ -198,4 +198,27 @@ TEST(RemoveDirFull, RefusesTheCurrentDirectory)
     EXPECT_TRUE(Utils::RemoveDirFull("")); // not a directory: nothing to do
 }
 
+TEST(RemoveDirFull, RefusesEveryFolderThatHoldsTheCurrentOne)
+{
+    // Started from dir/a/b; every folder named here lies inside dir.
+    TempDir dir;
+    dir.write("a/b/mine.txt", "m");
+    dir.write("a/sibling/s.txt", "s");
+    dir.write("top.txt", "t");
+    fs::path old = fs::current_path();
+    fs::current_path(dir.path() / "a" / "b");
+    std::vector<std::string> deleted;
+    for (const std::string &path : {std::string(".."), std::string("../"), std::string("../.."),
+                                    std::string("../sibling/.."), dir.file("a"), dir.path().string()}) {
+        if (Utils::RemoveDirFull(path))
+            deleted.push_back(path);
+    }
+    // A folder beside the current one is no ancestor.
+    const bool sibling = Utils::RemoveDirFull("../sibling");
+    fs::current_path(old);
+    EXPECT_TRUE(deleted.empty()) << "deleted " << deleted.front();
+    EXPECT_TRUE(sibling);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a", "a/b", "a/b/mine.txt", "top.txt"}));
+}
+
 } // namespace

@@ -54,13 +54,18 @@ bool is_root(const std::string &full)
     return same_path(full, volume);
 }
 
-bool is_current_directory(const std::string &full)
+// True when full names the current directory or a folder that holds it.
+bool holds_current_directory(const std::string &full)
 {
     char current[MAX_PATH + 1];
     DWORD length = GetCurrentDirectoryA(sizeof current, current);
     if (length == 0 || length >= sizeof current)
         return true; // cannot tell: take no risk
-    return same_path(full, current);
+    const std::string here = without_trailing_separators(current);
+    const std::string dir = without_trailing_separators(full);
+    if (here.size() > dir.size() && is_separator(here[dir.size()]))
+        return _strnicmp(here.c_str(), dir.c_str(), dir.size()) == 0;
+    return same_path(here, dir);
 }
 
 } // namespace
@@ -80,7 +85,7 @@ bool RemoveTree(const std::string &path, unsigned flags)
         return false; // a link to a directory: its target is not ours to delete
 
     std::string full = full_path(target);
-    if (full.empty() || is_root(full) || is_current_directory(full))
+    if (full.empty() || is_root(full) || holds_current_directory(full))
         return false;
 
     // The shell takes a list of names, each ended by a NUL, the list by a
