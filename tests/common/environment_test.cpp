@@ -235,11 +235,20 @@ TEST(TempFile, FailuresGiveNull)
     }
     TempDir clean;
     ScopedEnv env(temp_variable, clean.path().string().c_str());
-    for (const char *prefix : {"../", "a/b", "x\\y"})
+    // A separator would put the name outside the temporary folder.
+    for (const std::string &prefix :
+         {std::string("../"), std::string("a/b"), std::string("x\\y"), std::string("a\0b", 3)})
         EXPECT_EQ(Utils::GetTempFile(prefix, ".txt"), "<NULL>") << prefix;
-    for (const char *suffix : {"/../escape", "/x", "\\x"})
+    for (const std::string &suffix :
+         {std::string("/../escape"), std::string("/x"), std::string("\\x"), std::string(".a\0b", 4)})
         EXPECT_EQ(Utils::GetTempFile("tmp", suffix), "<NULL>") << suffix;
     EXPECT_TRUE(clean.list().empty());
+
+    // Only the first three bytes of the prefix make the name.
+    std::string name = Utils::GetTempFile("abc/../x", ".txt");
+    ASSERT_NE(name, "<NULL>");
+    EXPECT_EQ(fs::path(name).parent_path(), clean.path());
+    EXPECT_EQ(fs::path(name).filename().string().substr(0, 3), "abc");
 }
 
 // ----------------------------------------------------------- exe version
