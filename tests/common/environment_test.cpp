@@ -228,6 +228,7 @@ TEST(TempFile, FailuresGiveNull)
         std::string fits = base + std::string(244 - base.size(), 'f');
         std::string too_long = base + std::string(245 - base.size(), 'g');
         fs::create_directories(fits);
+        fs::create_directories(too_long);
         ScopedEnv fit_env(temp_variable, fits.c_str());
         EXPECT_NE(Utils::GetTempFile("tmp", ""), "<NULL>");
         ScopedEnv long_env(temp_variable, too_long.c_str());
@@ -350,14 +351,17 @@ TEST(ExeVersion, ReadsTheFixedFileVersion)
         {{2, 5, 3, 0}, true, 2.053f},
         {{1, 100, 0, 0}, false, 2.0f},  // a minor of 100 runs into the next whole number
         {{1, 0, 0, 9999}, false, 1.0f}, // the fourth part is not used
-        {{3, 14, 159, 26}, false, 3.0f + 14 / 100.0f + 159 / 1000.0f},
-        {{65535, 65535, 65535, 65535}, true, 65535.0f + 65535 / 100.0f + 65535 / 1000.0f},
+        {{3, 14, 159, 26}, false, 3.299f},
+        {{65535, 65535, 65535, 65535}, true, 66255.885f},
+        // Single precision, added in the order major, minor / 100, build /
+        // 1000: one unit in the last place below the float nearest 1.014.
+        {{1, 1, 4, 0}, false, 0x1.03958p+0f},
     };
     for (const Case &c : cases) {
         PeImage image;
         image.pe32_plus = c.pe32_plus;
         std::copy(c.version, c.version + 4, image.version);
-        EXPECT_FLOAT_EQ(version_of(dir, build_pe(image)), c.expected) << c.version[0] << "." << c.version[1];
+        EXPECT_EQ(version_of(dir, build_pe(image)), c.expected) << c.version[0] << "." << c.version[1];
     }
 }
 

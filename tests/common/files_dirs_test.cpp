@@ -130,6 +130,45 @@ TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
     EXPECT_EQ(Utils::CountFiles(missing, true), 0u);
 }
 
+// Records the visit and deletes every folder it is shown, so that the walk
+// finds it gone when it goes to list it.
+bool record_and_delete_folders(const std::string &path, bool is_dir, void *user_data)
+{
+    record(path, is_dir, user_data);
+    if (is_dir)
+        fs::remove_all(fs::u8path(path));
+    return true;
+}
+
+TEST(VisitDirectory, UnlistableSubfolderGivesDefaultResult)
+{
+#ifdef _WIN32
+    const char *missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
+#else
+    const char *missing_error = "0x2"; // ENOENT
+#endif
+    // false ends the whole walk at the subfolder; true carries on after it.
+    for (bool default_result : {false, true}) {
+        TempDir dir;
+        dir.write("root/gone/x.txt", "x");
+        dir.write("root/z.txt", "z");
+        const std::string root = dir.file("root");
+        Recorder recorder;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Utils::VisitDirectory(root, true, true, true, record_and_delete_folders, &recorder, true,
+                                        default_result),
+                  default_result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "bool Utils::VisitDirectory(const string&, bool, bool, bool, bool (*)(const string&, bool, "
+                  "void*), void*, bool, bool): FindFirstFileExA failed on \"" +
+                      Utils::WindowsPath(root) + "\\gone\\*\". Windows error=" + missing_error + "\n");
+        Visits expected = {{root + "/gone", true}};
+        if (default_result)
+            expected.emplace_back(root + "/z.txt", false);
+        EXPECT_EQ(recorder.visits, expected) << default_result;
+    }
+}
+
 TEST(VisitDirectory, EmptyPathListsCurrentDirectoryByBareNames)
 {
     TempDir dir;
