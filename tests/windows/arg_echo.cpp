@@ -2,7 +2,10 @@
 // program receives:
 //   arg_echo FILE TEXT       writes TEXT to FILE, byte for byte
 //   arg_echo --exit N        ends with exit code N
-//   arg_echo --late FILE     waits a moment, then writes "x" to FILE
+//   arg_echo --after GATE FILE
+//                            waits for the file GATE to appear, then writes
+//                            "after" to FILE; "timeout" when it has not
+//                            appeared within 20 seconds
 // Any other command line ends with 100 plus the argument count.
 #include <chrono>
 #include <cstdlib>
@@ -12,15 +15,20 @@
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--after") == 0) {
+        bool appeared = false;
+        for (int i = 0; i < 2000 && !appeared; ++i) {
+            appeared = std::ifstream(argv[2]).good();
+            if (!appeared)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ofstream(argv[3], std::ios::binary) << (appeared ? "after" : "timeout");
+        return 0;
+    }
     if (argc != 3)
         return 100 + argc;
     if (std::strcmp(argv[1], "--exit") == 0)
         return std::atoi(argv[2]);
-    if (std::strcmp(argv[1], "--late") == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::ofstream(argv[2], std::ios::binary) << "x";
-        return 0;
-    }
     std::ofstream out(argv[1], std::ios::binary);
     out << argv[2];
     return out.good() ? 0 : 1;
