@@ -103,13 +103,15 @@ TEST(VisitDirectory, VisitorStopsTheWalk)
     EXPECT_EQ(recorder.visits.size(), 3u);
 }
 
+// The error a listing of a missing folder reports.
+#ifdef _WIN32
+const char *const missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
+#else
+const char *const missing_error = "0x2"; // ENOENT
+#endif
+
 TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
 {
-#ifdef _WIN32
-    const char *missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
-#else
-    const char *missing_error = "0x2"; // ENOENT
-#endif
     TempDir dir;
     std::string missing = dir.file("nope");
     for (bool default_result : {false, true}) {
@@ -142,11 +144,6 @@ bool record_and_delete_folders(const std::string &path, bool is_dir, void *user_
 
 TEST(VisitDirectory, UnlistableSubfolderGivesDefaultResult)
 {
-#ifdef _WIN32
-    const char *missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
-#else
-    const char *missing_error = "0x2"; // ENOENT
-#endif
     // false ends the whole walk at the subfolder; true carries on after it.
     for (bool default_result : {false, true}) {
         TempDir dir;
