@@ -327,7 +327,9 @@ TEST(FileStatus, ExistsSizeAndDates)
 TEST(FileStatus, DatesComeBackInTheirOrder)
 {
     // Three times that differ by years: modified set ten years back, accessed
-    // twenty (where the test can set it), created left at about now.
+    // twenty, created left at about now. On Windows only the first is
+    // checked: the test cannot set the access time there, and wine reports
+    // the write time as the creation time.
     TempDir dir;
     dir.write("f.bin", "12345");
     const std::string f = dir.file("f.bin");
@@ -336,16 +338,16 @@ TEST(FileStatus, DatesComeBackInTheirOrder)
     ASSERT_TRUE(Utils::GetFileDate(f, &modified, nullptr, nullptr));
     const int64_t written = modified;
     fs::last_write_time(fs::u8path(f), fs::last_write_time(fs::u8path(f)) - std::chrono::seconds(10 * year));
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
 #ifndef _WIN32
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
     const struct timespec times[2] = {{static_cast<time_t>(now - 20 * year), 0}, {0, UTIME_OMIT}};
     ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
 #endif
 
     ASSERT_TRUE(Utils::GetFileDate(f, &modified, &created, &accessed));
     EXPECT_EQ(modified, written - 10 * year);
-    EXPECT_NEAR(static_cast<double>(created), static_cast<double>(now), 120.0);
 #ifndef _WIN32
+    EXPECT_NEAR(static_cast<double>(created), static_cast<double>(now), 120.0);
     EXPECT_EQ(accessed, now - 20 * year);
 #endif
     int64_t only = 0;
