@@ -67,9 +67,9 @@ bool RemoveEmptyDir(const std::string &path);
 // existing directory or when the whole tree is gone. Symbolic links are
 // removed, never followed; "", the root, the current folder and every
 // folder that holds it ("/", ".", "..", however spelled) are refused before
-// anything is deleted. show_ui, allow_undo
-// and confirm are the Windows shell's options and have no effect elsewhere
-// (there an undoable delete is a plain one).
+// anything is deleted. show_ui, allow_undo and confirm are the Windows
+// shell's options and have no effect elsewhere (there an undoable delete is
+// a plain one).
 bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_undo = false,
                    bool confirm = false);
 
