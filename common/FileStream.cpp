@@ -57,8 +57,12 @@ bool FileStream::LoadFromFile(const std::string &new_path, bool show_error)
     }
     last_io = LastIo::None;
 
+    // A reading mode opens regular files only: the C runtime of some systems
+    // opens a folder for reading and measures it as a huge file.
     if (!mode.empty() && mode[0] == 'w')
         file = Utils::fopen_create_path(new_path, mode.c_str());
+    else if (!mode.empty() && mode[0] == 'r')
+        file = Platform::OpenRegularFile(new_path, mode.c_str());
     else
         file = Platform::OpenFile(new_path, mode.c_str());
 

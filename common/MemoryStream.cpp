@@ -233,7 +233,9 @@ bool MemoryStream::LoadFromFile(const std::string &path, bool show_error)
             DebugPrintf("%s: Cannot stat file \"%s\"\n", kSignature, path.c_str());
         return false;
     }
-    FILE *file = Platform::OpenFile(path, "rb");
+    // Only a regular file is read: a folder has a size but no bytes to read,
+    // and the stream must not be resized for it.
+    FILE *file = Platform::OpenRegularFile(path, "rb");
     if (!file) {
         if (show_error)
             DebugPrintf("%s: Cannot open file \"%s\".\n", kSignature, path.c_str());

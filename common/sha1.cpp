@@ -69,12 +69,14 @@ void __SHA1_Update(SHA1_CTX *context, const uint8_t *data, uint32_t length)
     context->count[0] = low;
     context->count[1] += length >> 29;
 
+    // Compared as differences, never as sums: a length near 4 GiB would
+    // wrap a sum and send the copy below past the 64-byte buffer.
     uint32_t i = 0;
-    if (used + length > 63) {
+    if (length >= 64 - used) {
         i = 64 - used;
         std::memcpy(context->buffer + used, data, i);
         SHA1Transform(context->state, context->buffer);
-        for (; i + 63 < length; i += 64)
+        for (; length - i >= 64; i += 64)
             SHA1Transform(context->state, data + i);
         used = 0;
     }

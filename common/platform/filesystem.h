@@ -54,7 +54,8 @@ FILE *OpenFile(const std::string &path, const char *mode);
 // or -1 with errno set.
 int RenameFile(const std::string &old_path, const std::string &new_path);
 
-// Opens an existing regular file for reading with the C runtime mode given.
+// Opens an existing regular file with the C runtime mode given, one that
+// reads ("r", "rb", or with "+" for reading and writing).
 // Something that is not a regular file (a directory, a pipe, a device) is
 // refused without blocking: NULL with errno EISDIR for a directory, EINVAL
 // for the other kinds.
@@ -119,9 +120,10 @@ const unsigned kRemoveNoConfirmation = 0x0010; // no "are you sure"
 
 // Deletes the directory path with everything in it. Symbolic links inside
 // are removed as links; the delete never follows one out of the tree, and a
-// path that is itself a link is refused. The paths "", "/" and "." (and any
-// path naming the root or the current directory) are refused. True when the
-// whole tree is gone; on a failure part of it may be left.
+// path that is itself a link is refused. The paths "", "/", "." and ".."
+// (and any path naming the root, the current directory or a directory that
+// holds it) are refused. True when the whole tree is gone; on a failure part
+// of it may be left.
 bool RemoveTree(const std::string &path, unsigned flags);
 
 } // namespace Platform

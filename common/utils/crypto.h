@@ -31,10 +31,19 @@ bool CompareFilesPartial(const std::string &path_a, const std::string &path_b, u
 // prints a "Bad function usage" message and leaves the data unchanged; an
 // unsupported key size leaves it unchanged silently.
 void AesEcbEncrypt(void *data, uint64_t size, const uint8_t *key, int key_bits);
-// Decrypts size bytes block by block. A partial last block is decrypted as if
-// zero-padded to 16 bytes and only its first size % 16 bytes are stored; no
-// byte past size is read. An unsupported key size leaves the data unchanged.
+// Decrypts size bytes block by block. When size is not a multiple of 16, no
+// byte past size is read: the partial last block is completed with zero bytes,
+// decrypted, and only its first size % 16 bytes are stored. That is not the
+// plain text of a block whose last bytes were cut off (it needs all 16 bytes
+// of the block): a caller that holds whole blocks, as Stream::CopyEx does,
+// passes the size rounded up to 16 and drops the padding itself. An
+// unsupported key size leaves the data unchanged.
 void AesEcbDecrypt(void *data, uint64_t size, const uint8_t *key, int key_bits);
+
+// True for the key sizes AES has (128, 192 and 256 bits). Any other size
+// prints the "Bad function usage" key-size message that the CBC and CTR
+// operations print, under the caller's signature text, and gives false.
+bool CheckAesKeyBits(const char *signature, int key_bits);
 
 // CBC over the size / 16 whole blocks, chained from the 16-byte iv; bytes
 // after the last whole block stay as they are. An unsupported key size

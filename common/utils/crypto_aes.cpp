@@ -61,6 +61,14 @@ void AesEcbDecrypt(void *data, uint64_t size, const uint8_t *key, int key_bits)
     }
 }
 
+bool CheckAesKeyBits(const char *signature, int key_bits)
+{
+    if (supported_key(key_bits))
+        return true;
+    report_bad_key(signature, key_bits);
+    return false;
+}
+
 void AesCbcEncrypt(void *data, uint64_t size, const uint8_t *key, int key_bits, const uint8_t *iv)
 {
     if (!supported_key(key_bits)) {

@@ -24,8 +24,11 @@ std::string GetAppDataPath(std::string name);
 // A new file in the system's temporary folder, named by the first three
 // bytes of prefix, hexadecimal digits and ".TMP" as the system writes them
 // (on POSIX: four upper-case digits), with suffix appended. The file is
-// created (empty, for the user only) so that the name is ours. "<NULL>" when the folder is unknown or too long, when prefix or
-// suffix holds a separator, or when no file could be created.
+// created (empty, for the user only) so that the name is ours. "<NULL>" when
+// the folder is unknown or too long, or when no file could be created; and
+// when those three bytes of prefix or suffix hold a separator ('/', '\' or
+// a NUL byte), which is refused rather than passed on, since the name would
+// then lie outside the temporary folder (a suffix of "/../x" would climb out).
 std::string GetTempFile(const std::string &prefix, const std::string &suffix);
 
 // A random file name, relative to the current folder (below "temp/" with

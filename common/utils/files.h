@@ -66,9 +66,11 @@ bool RemoveEmptyDir(const std::string &path);
 
 // Deletes a directory with everything in it; true when path is not an
 // existing directory or when the whole tree is gone. Symbolic links are
-// removed, never followed; "", "/" and "." are refused. show_ui, allow_undo
-// and confirm are the Windows shell's options and have no effect elsewhere
-// (there an undoable delete is a plain one).
+// removed, never followed; "", the root, the current folder and every
+// folder that holds it ("/", ".", "..", however spelled) are refused before
+// anything is deleted. show_ui, allow_undo and confirm are the Windows
+// shell's options and have no effect elsewhere (there an undoable delete is
+// a plain one).
 bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_undo = false,
                    bool confirm = false);
 

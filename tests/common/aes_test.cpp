@@ -109,31 +109,24 @@ TEST(AesEcb, RefusedSizesAndKeys)
     EXPECT_EQ(data, original);
 }
 
+// A partial last block is decrypted as if completed with zeros, reading no
+// byte past the size. The expected bytes are openssl's ("enc -d -nopad
+// -aes-N-ecb") for the blocks completed with zeros.
 TEST(AesEcb, DecryptPartialLastBlockReadsOnlyTheCallersBytes)
 {
     // 32-byte buffer, 20 bytes decrypted: the first block in place, then the
-    // first 4 bytes of the second block decrypted as if zero-padded.
+    // first 4 bytes of the second; bytes 20 to 31 are neither read nor written.
     std::vector<uint8_t> data = Sequence(32, 0x80);
     const std::vector<uint8_t> original = data;
     Utils::AesEcbDecrypt(data.data(), 20, kKey.data(), 256);
-
-    uint32_t rk[RKLENGTH(256)];
-    const int rounds = rijndaelSetupDecrypt(rk, kKey.data(), 256);
-    uint8_t first[16], last[16] = {};
-    rijndaelDecrypt(rk, rounds, original.data(), first);
-    std::memcpy(last, original.data() + 16, 4);
-    rijndaelDecrypt(rk, rounds, last, last);
-    EXPECT_EQ(std::memcmp(data.data(), first, 16), 0);
-    EXPECT_EQ(std::memcmp(data.data() + 16, last, 4), 0);
-    EXPECT_TRUE(std::equal(data.begin() + 20, data.end(), original.begin() + 20));
+    std::vector<uint8_t> expected = FromHex("c5a1b7b9f3c0eaaf6dccda543f8b18e1590c2170");
+    expected.insert(expected.end(), original.begin() + 20, original.end());
+    EXPECT_EQ(data, expected);
 
     // An exact-size heap buffer: the sanitizers catch a read past its end.
     std::unique_ptr<uint8_t[]> exact(new uint8_t[5]{1, 2, 3, 4, 5});
     Utils::AesEcbDecrypt(exact.get(), 5, kKey.data(), 128);
-    uint8_t five[16] = {1, 2, 3, 4, 5};
-    uint32_t rk128[RKLENGTH(128)];
-    rijndaelDecrypt(rk128, rijndaelSetupDecrypt(rk128, kKey.data(), 128), five, five);
-    EXPECT_EQ(std::memcmp(exact.get(), five, 5), 0);
+    EXPECT_EQ(std::vector<uint8_t>(exact.get(), exact.get() + 5), FromHex("ffd3c7ba45"));
 }
 
 TEST(AesCbc, ChainsWholeBlocksAndLeavesTheTail)

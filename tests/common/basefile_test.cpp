@@ -26,6 +26,7 @@ public:
     bool save_gives_null = false;
 
     int loads = 0, compiles = 0;
+    bool compile_flag = false; // as the last Compile received it
     bool load_buffer_null = true;
     std::string loaded;
     std::string compiled_root;
@@ -39,9 +40,10 @@ public:
         return load_result;
     }
 
-    bool Compile(TiXmlDocument *document, bool) override
+    bool Compile(TiXmlDocument *document, bool flag) override
     {
         compiles++;
+        compile_flag = flag;
         TiXmlElement *root = document->RootElement();
         compiled_root = root ? root->Value() : "";
         if (root) {
@@ -322,6 +324,12 @@ TEST(BaseFileSmart, SuffixChoosesTheForm)
         std::string out = "out_" + c.name;
         EXPECT_TRUE(probe.SmartSave(dir.file(out))) << c.name;
         EXPECT_EQ(dir.read(out), c.xml ? std::string(kPrinted) : std::string("SAVED")) << c.name;
+    }
+
+    // compile_flag reaches Compile as it was given.
+    for (bool flag : {true, false, true}) {
+        EXPECT_TRUE(probe.SmartLoad(dir.file("a.xml"), false, flag));
+        EXPECT_EQ(probe.compile_flag, flag);
     }
 }
 

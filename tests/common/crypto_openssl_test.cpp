@@ -122,6 +122,16 @@ TEST_F(CryptoVsOpenssl, AesModes)
             Utils::AesEcbDecrypt(ecb.data(), ecb.size(), key.data(), key_bits);
             EXPECT_EQ(ecb, blocks) << "ECB back " << what;
 
+            // Decrypting any length: a partial last block is taken as
+            // completed with zeros, and only its first bytes are kept.
+            std::vector<uint8_t> padded = data;
+            padded.resize((length + 15) / 16 * 16, 0);
+            std::vector<uint8_t> expected = Openssl(cipher + "-ecb -d -nopad" + key_args, padded);
+            expected.resize(length);
+            std::vector<uint8_t> decrypted = data;
+            Utils::AesEcbDecrypt(decrypted.data(), decrypted.size(), key.data(), key_bits);
+            EXPECT_EQ(decrypted, expected) << "ECB decrypt " << what;
+
             std::vector<uint8_t> cbc = blocks;
             Utils::AesCbcEncrypt(cbc.data(), cbc.size(), key.data(), key_bits, iv.data());
             EXPECT_EQ(cbc, Openssl(cipher + "-cbc -nopad" + key_args + iv_args, blocks)) << "CBC " << what;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitizers.h"
+#include "support/zero_region.h"
+
 namespace {
 
 std::string Hex(const uint8_t *bytes, size_t count)
@@ -107,6 +110,43 @@ TEST(Digests, PaddingBoundaries)
     EXPECT_EQ(Md5Hex(std::string(55, 'a')), "ef1772b6dff9a122358552954ad0df65");
     EXPECT_EQ(Md5Hex(std::string(56, 'a')), "3b0c8ac703f828b04c6c197006d17218");
     EXPECT_EQ(Md5Hex(std::string(64, 'a')), "014842d480b571495a4a0363793f7367");
+}
+
+// One byte pending, then a length of 0xFFFFFFFF: the pending count plus the
+// length passes 2^32, which must neither wrap nor overrun the context's
+// buffer. The digests are those of 2^32 zero bytes (sha1sum and md5sum). The
+// two digests are separate tests so that they can run side by side. They are
+// skipped where no such region can be mapped, and in the sanitizer build,
+// where hashing 4 GiB takes minutes.
+const uint64_t kFourGiB = uint64_t(1) << 32;
+const char kNoFourGiB[] = "no 4 GiB of zeros to hash here";
+
+TEST(Sha1, LengthNearFourGiBAfterAPendingByte)
+{
+    testing_support::ZeroRegion zeros(testing_support::kAddressSanitizer ? 0 : kFourGiB);
+    if (!zeros.data())
+        GTEST_SKIP() << kNoFourGiB;
+    SHA1_CTX context;
+    __SHA1_Init(&context);
+    __SHA1_Update(&context, zeros.data(), 1);
+    __SHA1_Update(&context, zeros.data(), 0xFFFFFFFFu);
+    uint8_t digest[20];
+    __SHA1_Final(&context, digest);
+    EXPECT_EQ(Hex(digest, 20), "1bf99ee9f374e58e201e4dda4f474e570eb77229");
+}
+
+TEST(Md5, LengthNearFourGiBAfterAPendingByte)
+{
+    testing_support::ZeroRegion zeros(testing_support::kAddressSanitizer ? 0 : kFourGiB);
+    if (!zeros.data())
+        GTEST_SKIP() << kNoFourGiB;
+    MD5_CTX context;
+    __MD5_Init(&context);
+    __MD5_Update(&context, zeros.data(), 1);
+    __MD5_Update(&context, zeros.data(), 0xFFFFFFFFu);
+    uint8_t digest[16];
+    __MD5_Final(digest, &context);
+    EXPECT_EQ(Hex(digest, 16), "c9a5a6878d97b48cc965c1e41859f034");
 }
 
 TEST(Md5, BodyReturnsThePointerPastTheBlocks)

@@ -238,6 +238,7 @@ TEST(TempFile, FailuresGiveNull)
         std::string fits = base + std::string(244 - base.size(), 'f');
         std::string too_long = base + std::string(245 - base.size(), 'g');
         fs::create_directories(fits);
+        fs::create_directories(too_long);
         ScopedEnv fit_env(temp_variable, fits.c_str());
         EXPECT_NE(Utils::GetTempFile("tmp", ""), "<NULL>");
         ScopedEnv long_env(temp_variable, too_long.c_str());
@@ -245,11 +246,20 @@ TEST(TempFile, FailuresGiveNull)
     }
     TempDir clean;
     ScopedEnv env(temp_variable, clean.path().string().c_str());
-    for (const char *prefix : {"../", "a/b", "x\\y"})
+    // A separator would put the name outside the temporary folder.
+    for (const std::string &prefix :
+         {std::string("../"), std::string("a/b"), std::string("x\\y"), std::string("a\0b", 3)})
         EXPECT_EQ(Utils::GetTempFile(prefix, ".txt"), "<NULL>") << prefix;
-    for (const char *suffix : {"/../escape", "/x", "\\x"})
+    for (const std::string &suffix :
+         {std::string("/../escape"), std::string("/x"), std::string("\\x"), std::string(".a\0b", 4)})
         EXPECT_EQ(Utils::GetTempFile("tmp", suffix), "<NULL>") << suffix;
     EXPECT_TRUE(clean.list().empty());
+
+    // Only the first three bytes of the prefix make the name.
+    std::string name = Utils::GetTempFile("abc/../x", ".txt");
+    ASSERT_NE(name, "<NULL>");
+    EXPECT_EQ(fs::path(name).parent_path(), clean.path());
+    EXPECT_EQ(fs::path(name).filename().string().substr(0, 3), "abc");
 }
 
 // ----------------------------------------------------------- exe version
@@ -351,14 +361,17 @@ TEST(ExeVersion, ReadsTheFixedFileVersion)
         {{2, 5, 3, 0}, true, 2.053f},
         {{1, 100, 0, 0}, false, 2.0f},  // a minor of 100 runs into the next whole number
         {{1, 0, 0, 9999}, false, 1.0f}, // the fourth part is not used
-        {{3, 14, 159, 26}, false, 3.0f + 14 / 100.0f + 159 / 1000.0f},
-        {{65535, 65535, 65535, 65535}, true, 65535.0f + 65535 / 100.0f + 65535 / 1000.0f},
+        {{3, 14, 159, 26}, false, 3.299f},
+        {{65535, 65535, 65535, 65535}, true, 66255.885f},
+        // Single precision, added in the order major, minor / 100, build /
+        // 1000: one unit in the last place below the float nearest 1.014.
+        {{1, 1, 4, 0}, false, 0x1.03958p+0f},
     };
     for (const Case &c : cases) {
         PeImage image;
         image.pe32_plus = c.pe32_plus;
         std::copy(c.version, c.version + 4, image.version);
-        EXPECT_FLOAT_EQ(version_of(dir, build_pe(image)), c.expected) << c.version[0] << "." << c.version[1];
+        EXPECT_EQ(version_of(dir, build_pe(image)), c.expected) << c.version[0] << "." << c.version[1];
     }
 }
 

@@ -254,34 +254,42 @@ TEST(FileStream, WithoutAFileEverythingButSizeAndTellFails)
     EXPECT_FALSE(never.Reopen("rb"));
 
     dir.write("ten.bin", std::string(10, 'x'));
-    FileStream s("rb");
-    ASSERT_TRUE(s.LoadFromFile(dir.file("ten.bin"), false));
-    ASSERT_TRUE(s.Seek(4, 0));
+    dir.write("folder/inside.bin", "x");
+    // A folder fails to open as a missing file does, in every reading mode.
+    for (const char *mode : {"rb", "r+b"}) {
+        for (const char *name : {"missing.bin", "folder"}) {
+            const std::string what = std::string(mode) + " " + name;
+            FileStream s(mode);
+            ASSERT_TRUE(s.LoadFromFile(dir.file("ten.bin"), false)) << what;
+            ASSERT_TRUE(s.Seek(4, 0));
 
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(s.LoadFromFile(dir.file("missing.bin"), true));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "virtual bool FileStream::LoadFromFile(const string&, bool): Cannot open file \"" +
-                  dir.file("missing.bin") + "\"\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(s.LoadFromFile(dir.file("missing.bin"), false));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(s.LoadFromFile(dir.file(name), true)) << what;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "virtual bool FileStream::LoadFromFile(const string&, bool): Cannot open file \"" +
+                          dir.file(name) + "\"\n");
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(s.LoadFromFile(dir.file(name), false)) << what;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    EXPECT_EQ(s.GetSize(), 10u);
-    EXPECT_EQ(s.Tell(), 4u);
-    char b;
-    size_t size;
-    EXPECT_FALSE(s.Read(&b, 1));
-    EXPECT_FALSE(s.Write(&b, 1));
-    EXPECT_FALSE(s.Seek(0, 0));
-    EXPECT_EQ(s.Save(&size), nullptr);
-    EXPECT_FALSE(s.SaveToFile(dir.file("copy.bin"), true, true));
-    EXPECT_FALSE(dir.exists("copy.bin"));
-    EXPECT_FALSE(s.Reopen("rb"));
+            EXPECT_EQ(s.GetSize(), 10u) << what;
+            EXPECT_EQ(s.Tell(), 4u) << what;
+            char b;
+            size_t size;
+            EXPECT_FALSE(s.Read(&b, 1)) << what;
+            EXPECT_FALSE(s.Write(&b, 1)) << what;
+            EXPECT_FALSE(s.Seek(0, 0)) << what;
+            EXPECT_EQ(s.Save(&size), nullptr) << what;
+            EXPECT_FALSE(s.SaveToFile(dir.file("copy.bin"), true, true)) << what;
+            EXPECT_FALSE(dir.exists("copy.bin")) << what;
+            EXPECT_FALSE(s.Reopen("rb")) << what;
 
-    s.Reset();
-    EXPECT_EQ(s.GetSize(), 0u);
-    EXPECT_EQ(s.Tell(), 0u);
+            s.Reset();
+            EXPECT_EQ(s.GetSize(), 0u);
+            EXPECT_EQ(s.Tell(), 0u);
+        }
+    }
+    EXPECT_EQ(dir.read("ten.bin"), std::string(10, 'x'));
 }
 
 } // namespace

@@ -103,13 +103,15 @@ TEST(VisitDirectory, VisitorStopsTheWalk)
     EXPECT_EQ(recorder.visits.size(), 3u);
 }
 
+// The error a listing of a missing folder reports.
+#ifdef _WIN32
+const char *const missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
+#else
+const char *const missing_error = "0x2"; // ENOENT
+#endif
+
 TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
 {
-#ifdef _WIN32
-    const char *missing_error = "0x3"; // ERROR_PATH_NOT_FOUND
-#else
-    const char *missing_error = "0x2"; // ENOENT
-#endif
     TempDir dir;
     std::string missing = dir.file("nope");
     for (bool default_result : {false, true}) {
@@ -128,6 +130,40 @@ TEST(VisitDirectory, UnlistableDirectoryGivesDefaultResult)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(Utils::IsDirectoryEmpty(missing, true));
     EXPECT_EQ(Utils::CountFiles(missing, true), 0u);
+}
+
+// Records the visit and deletes every folder it is shown, so that the walk
+// finds it gone when it goes to list it.
+bool record_and_delete_folders(const std::string &path, bool is_dir, void *user_data)
+{
+    record(path, is_dir, user_data);
+    if (is_dir)
+        fs::remove_all(fs::u8path(path));
+    return true;
+}
+
+TEST(VisitDirectory, UnlistableSubfolderGivesDefaultResult)
+{
+    // false ends the whole walk at the subfolder; true carries on after it.
+    for (bool default_result : {false, true}) {
+        TempDir dir;
+        dir.write("root/gone/x.txt", "x");
+        dir.write("root/z.txt", "z");
+        const std::string root = dir.file("root");
+        Recorder recorder;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Utils::VisitDirectory(root, true, true, true, record_and_delete_folders, &recorder, true,
+                                        default_result),
+                  default_result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "bool Utils::VisitDirectory(const string&, bool, bool, bool, bool (*)(const string&, bool, "
+                  "void*), void*, bool, bool): FindFirstFileExA failed on \"" +
+                      Utils::WindowsPath(root) + "\\gone\\*\". Windows error=" + missing_error + "\n");
+        Visits expected = {{root + "/gone", true}};
+        if (default_result)
+            expected.emplace_back(root + "/z.txt", false);
+        EXPECT_EQ(recorder.visits, expected) << default_result;
+    }
 }
 
 TEST(VisitDirectory, EmptyPathListsCurrentDirectoryByBareNames)
@@ -196,6 +232,29 @@ TEST(RemoveDirFull, RefusesTheCurrentDirectory)
     EXPECT_FALSE(up_and_back);
     EXPECT_EQ(dir.read("keep/me.txt"), "k");
     EXPECT_TRUE(Utils::RemoveDirFull("")); // not a directory: nothing to do
+}
+
+TEST(RemoveDirFull, RefusesEveryFolderThatHoldsTheCurrentOne)
+{
+    // Started from dir/a/b; every folder named here lies inside dir.
+    TempDir dir;
+    dir.write("a/b/mine.txt", "m");
+    dir.write("a/sibling/s.txt", "s");
+    dir.write("top.txt", "t");
+    fs::path old = fs::current_path();
+    fs::current_path(dir.path() / "a" / "b");
+    std::vector<std::string> deleted;
+    for (const std::string &path : {std::string(".."), std::string("../"), std::string("../.."),
+                                    std::string("../sibling/.."), dir.file("a"), dir.path().string()}) {
+        if (Utils::RemoveDirFull(path))
+            deleted.push_back(path);
+    }
+    // A folder beside the current one is no ancestor.
+    const bool sibling = Utils::RemoveDirFull("../sibling");
+    fs::current_path(old);
+    EXPECT_TRUE(deleted.empty()) << "deleted " << deleted.front();
+    EXPECT_TRUE(sibling);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a", "a/b", "a/b/mine.txt", "top.txt"}));
 }
 
 } // namespace

@@ -1,12 +1,19 @@
 #include "common/utils/files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include "support/temp_dir.h"
 
@@ -315,6 +322,39 @@ TEST(FileStatus, ExistsSizeAndDates)
     EXPECT_NEAR(static_cast<double>(created), static_cast<double>(now), 120.0);
     EXPECT_TRUE(Utils::GetFileDate(f, nullptr, nullptr, nullptr));
     EXPECT_FALSE(Utils::GetFileDate(dir.file("x"), &modified, nullptr, nullptr));
+}
+
+TEST(FileStatus, DatesComeBackInTheirOrder)
+{
+    // Three times that differ by years: modified set ten years back, accessed
+    // twenty, created left at about now. On Windows only the first is
+    // checked: the test cannot set the access time there, and wine reports
+    // the write time as the creation time.
+    TempDir dir;
+    dir.write("f.bin", "12345");
+    const std::string f = dir.file("f.bin");
+    const int64_t year = 365 * 24 * 3600;
+    int64_t modified = 0, created = 0, accessed = 0;
+    ASSERT_TRUE(Utils::GetFileDate(f, &modified, nullptr, nullptr));
+    const int64_t written = modified;
+    fs::last_write_time(fs::u8path(f), fs::last_write_time(fs::u8path(f)) - std::chrono::seconds(10 * year));
+#ifndef _WIN32
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const struct timespec times[2] = {{static_cast<time_t>(now - 20 * year), 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+#endif
+
+    ASSERT_TRUE(Utils::GetFileDate(f, &modified, &created, &accessed));
+    EXPECT_EQ(modified, written - 10 * year);
+#ifndef _WIN32
+    EXPECT_NEAR(static_cast<double>(created), static_cast<double>(now), 120.0);
+    EXPECT_EQ(accessed, now - 20 * year);
+#endif
+    int64_t only = 0;
+    ASSERT_TRUE(Utils::GetFileDate(f, nullptr, nullptr, &only));
+    EXPECT_EQ(only, accessed);
+    ASSERT_TRUE(Utils::GetFileDate(f, nullptr, &only, nullptr));
+    EXPECT_EQ(only, created);
 }
 
 TEST(FileStatus, SizesAboveFourGiB)

@@ -59,6 +59,18 @@ TEST(MemoryStreamFiles, LoadFailureMessages)
     EXPECT_FALSE(s.LoadFromFile(missing, false));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s.GetSize(), 4u);
+
+    // A folder has a size but cannot be opened as a file: refused before the
+    // stream is touched.
+    dir.write("folder/inside.bin", "x");
+    const std::string folder = dir.file("folder");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.LoadFromFile(folder, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(kLoadSignature) + ": Cannot open file \"" + folder + "\".\n");
+    EXPECT_EQ(s.GetSize(), 4u);
+    EXPECT_EQ(s.Tell(), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(s.GetMemory(false)), 4), "keep");
 }
 
 } // namespace

@@ -16,12 +16,18 @@
 #include <zlib.h>
 
 #ifndef _WIN32
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
 
 namespace
@@ -503,17 +509,43 @@ TEST(Process, ExitCodesAndPrograms)
     }
 }
 
+// The child waits for a line on a pipe that the test writes only once
+// RunProgram has returned, so a RunProgram that waited would never return
+// in time: the watchdog frees the child after 20 s with another line, and
+// the child hands on whichever line it read.
 TEST(Process, WithoutWaitingReturnsAtOnceAndLeavesNoChild)
 {
     TempDir dir;
-    std::string flag = dir.file("done");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Utils::RunProgram("/bin/sh", {"-c", "sleep 0.3; echo x > \"$1\"", "sh", flag}, false), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    const std::string gate = dir.file("gate"), out = dir.file("out");
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    // Open for reading and writing, which never blocks on a pipe.
+    const int gate_fd = open(gate.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(gate_fd, 0);
+    std::mutex mutex;
+    std::condition_variable released_cv;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!released_cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; })) {
+            EXPECT_EQ(write(gate_fd, "watchdog\n", 9), 9);
+        }
+    });
 
-    for (int i = 0; i < 100 && !fs::exists(flag); ++i)
+    const int result = Utils::RunProgram(
+        "/bin/sh", {"-c", "read line < \"$1\"; echo \"$line\" > \"$2\"", "sh", gate, out}, false);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    released_cv.notify_one();
+    watchdog.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(write(gate_fd, "returned\n", 9), 9);
+
+    for (int i = 0; i < 400 && ReadBytes(fs::u8path(out)) != "returned\n"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::exists(flag));
+    EXPECT_EQ(ReadBytes(fs::u8path(out)), "returned\n");
+    close(gate_fd);
     // Nothing is left for this process to reap.
     int status;
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
@@ -576,16 +608,18 @@ TEST(Process, ExitCodesAndPrograms)
     }
 }
 
+// The helper waits for a file that the test makes only once RunProgram has
+// returned; a RunProgram that waited would see the helper give up after
+// 20 s and write "timeout" instead.
 TEST(Process, WithoutWaitingReturnsAtOnce)
 {
     TempDir dir;
-    std::string flag = dir.file("done");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Utils::RunProgram(arg_echo(), {"--late", flag}, false), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
-    for (int i = 0; i < 100 && !fs::exists(flag); ++i)
+    const std::string gate = dir.file("gate"), out = dir.file("out");
+    EXPECT_EQ(Utils::RunProgram(arg_echo(), {"--after", gate, out}, false), 0);
+    dir.write("gate", "");
+    for (int i = 0; i < 400 && ReadBytes(fs::u8path(out)) != "after"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::exists(flag));
+    EXPECT_EQ(ReadBytes(fs::u8path(out)), "after");
 }
 #endif
 

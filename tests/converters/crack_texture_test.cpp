@@ -147,6 +147,29 @@ TEST(TextureCracker, OrderOfTrialDecidesSharedHashes)
     EXPECT_EQ(memory.saved_i, -1);
 }
 
+// With the real lists, a hash whose first candidate with an empty memory is
+// a form 2 name of KAS and 080, while the remembered 150 puts a form 1 name
+// of KAS and 150 first. The names come from the exhaustive enumeration.
+TEST(TextureCracker, RememberedNumberIsTriedFirst)
+{
+    TextureCracker cracker(small_dictionary, texture_types, char_codes);
+    const std::string target = form(1, "KAS", 150, "FACE", "line", "kidsmm2");
+    const std::string earlier = form(2, "KAS", 80, "HAIR", "gentian", "kidsalb");
+    ASSERT_EQ(name_hash(earlier), name_hash(target));
+
+    CrackMemory memory;
+    std::string out;
+    ASSERT_TRUE(cracker.CrackFull(name_hash(target), out, "", HINT_NONE, memory));
+    EXPECT_EQ(out, earlier);
+    EXPECT_EQ(memory.saved_char, "KAS");
+    EXPECT_EQ(memory.saved_i, 80);
+
+    memory = CrackMemory{"KAS", 150};
+    ASSERT_TRUE(cracker.CrackFull(name_hash(target), out, "", HINT_NONE, memory));
+    EXPECT_EQ(out, target);
+    EXPECT_EQ(memory.saved_i, 150);
+}
+
 TEST(TextureCracker, FullPassAgreesWithEnumerationOnFullLists)
 {
     // Targets near the front of the order, so that the enumeration stays
@@ -200,4 +223,25 @@ TEST(TextureCracker, FastPassAgreesWithEnumeration)
             EXPECT_EQ(fast_out, ref_out) << hash;
         }
     }
+}
+
+// For one word the wrapped candidates come before the plain ones. The type
+// was chosen so that its wrapped candidate and the plain candidate of the
+// same head and word share a hash.
+TEST(TextureCracker, FastPassTriesTheWrappedFormsOfAWordFirst)
+{
+    const std::string head = "MPR_Muscle_Character_ABC001_";
+    const std::vector<std::string> words = {"armour"};
+    const std::vector<std::string> types = {"kidsalb", "kidspcntabzz"};
+    const std::string wrapped = kOpen + head + "armour_kidspcntabzz" + kClose;
+    const std::string plain = head + "armour";
+    ASSERT_EQ(name_hash(wrapped), name_hash(plain));
+
+    TextureCracker cracker(words, types, kCodes);
+    TextureFastPass pass(cracker, {head});
+    std::string out, ref_out;
+    ASSERT_TRUE(pass.Find(name_hash(plain), out));
+    EXPECT_EQ(out, wrapped);
+    ASSERT_TRUE(reference::TextureFast(words, types, {head}, name_hash(plain), ref_out));
+    EXPECT_EQ(ref_out, wrapped);
 }

@@ -587,6 +587,28 @@ TEST(KidsObjDBBlobNames, BlobDirectory)
         EXPECT_EQ(kidsobjdb_blob_dir(c.path, c.suffix), c.dir) << c.path;
 }
 
+// A name on which the two suffixes disagree: writing looks for
+// ".kidsobjdb.xml" in it, reading for ".kidsobjdb".
+TEST(KidsObjDBBlobNames, EachFileOperationTakesItsOwnSuffix)
+{
+    testing_support::TempDir dir;
+    const std::string xml = dir.file("db.kidsobjdb.v2.xml");
+    KidsObjDBFile file;
+    file.objects.resize(1);
+    file.objects[0].name = 0xABC;
+    file.objects[0].columns.push_back(ByteColumn(7, std::string(200, 'a')));
+    ASSERT_TRUE(file.DecompileToFile(xml, true, false));
+    EXPECT_EQ(file.blob_dir, dir.file("db.kidsobjdb.v2.xml_BIN"));
+    EXPECT_EQ(dir.read("db.kidsobjdb.v2.xml_BIN/0x00000abc_0x00000007.bin"), std::string(200, 'a'));
+
+    dir.write("db/0x00000abc_0x00000007.bin", std::string(200, 'b'));
+    KidsObjDBFile back;
+    ASSERT_TRUE(back.CompileFromFile(xml, true, false));
+    EXPECT_EQ(back.blob_dir, dir.file("db"));
+    ASSERT_EQ(back.objects.size(), 1u);
+    EXPECT_EQ(BytesOf(back.objects[0].columns[0]), std::string(200, 'b'));
+}
+
 TEST(KidsObjDBNames, NameTextsReadBackToTheirHash)
 {
     const std::string good = "KidsNameTestGood";

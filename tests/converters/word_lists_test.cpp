@@ -1,9 +1,12 @@
 // The built-in word lists: sizes, order and the repeats that are kept.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/utils/crypto.h"
 #include "converters/word_lists.h"
 
 TEST(WordLists, SizesAndEnds)
@@ -45,4 +48,36 @@ TEST(WordLists, DictionaryKeepsItsEightRepeats)
     // "line" stands at entries 7 and 266.
     EXPECT_EQ(small_dictionary[6], "line");
     EXPECT_EQ(small_dictionary[265], "line");
+}
+
+// The SHA-1 of the entries joined by "\n", in list order: any changed, moved,
+// added or lost letter of a list changes its digest.
+TEST(WordLists, WholeContents)
+{
+    struct Case {
+        const char *name;
+        const std::vector<std::string> &list;
+        size_t size;
+        const char *digest;
+    };
+    const Case cases[] = {
+        {"small_dictionary", small_dictionary, 685, "bd1859a67a6adfabf3b48a8893ce9f5c60a70609"},
+        {"char_codes", char_codes, 35, "65312a2c1bb57c6600a5bf88c497f621ece8a3a5"},
+        {"texture_types", texture_types, 16, "5f806a5238d077f2a5fb8634a039b4168d024d1f"},
+    };
+    for (const Case &c : cases) {
+        std::string joined;
+        for (size_t i = 0; i < c.list.size(); i++)
+            joined += (i > 0 ? "\n" : "") + c.list[i];
+        uint8_t digest[20];
+        Utils::Sha1(joined.data(), static_cast<uint32_t>(joined.size()), digest);
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (uint8_t b : digest) {
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
+        }
+        EXPECT_EQ(c.list.size(), c.size) << c.name;
+        EXPECT_EQ(hex, c.digest) << c.name;
+    }
 }

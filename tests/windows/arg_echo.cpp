@@ -2,7 +2,10 @@
 // program receives (in UTF-8, as the converter takes them):
 //   arg_echo FILE TEXT       writes TEXT to FILE, byte for byte
 //   arg_echo --exit N        ends with exit code N
-//   arg_echo --late FILE     waits a moment, then writes "x" to FILE
+//   arg_echo --after GATE FILE
+//                            waits for the file GATE to appear, then writes
+//                            "after" to FILE; "timeout" when it has not
+//                            appeared within 20 seconds
 // Any other command line ends with 100 plus the argument count.
 #include <chrono>
 #include <cstdio>
@@ -30,13 +33,19 @@ bool write_file(const std::string &path, const std::string &text)
 int main(int argc, char **argv)
 {
     std::vector<std::string> args = Platform::Utf8Arguments(argc, argv);
+    if (args.size() == 4 && args[1] == "--after") {
+        bool appeared = false;
+        for (int i = 0; i < 2000 && !appeared; ++i) {
+            Platform::FileStatus status;
+            appeared = Platform::Stat64(args[2], &status);
+            if (!appeared)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return write_file(args[3], appeared ? "after" : "timeout") ? 0 : 1;
+    }
     if (args.size() != 3)
         return 100 + static_cast<int>(args.size());
     if (args[1] == "--exit")
         return std::atoi(args[2].c_str());
-    if (args[1] == "--late") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return write_file(args[2], "x") ? 0 : 1;
-    }
     return write_file(args[1], args[2]) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,7 +78,8 @@ FILE *OpenRegularFile(const std::string &path, const char *mode)
 {
     // O_NONBLOCK keeps a FIFO without a writer from hanging the open; it is
     // cleared again before the file is used.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    int fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st;

@@ -55,8 +55,9 @@ bool empty_directory(int dir_fd)
     return ok;
 }
 
-// True for the paths the delete must never take: "", the root and the
-// current directory, however they are spelled.
+// True for the paths the delete must never take: "", the root, the current
+// directory and every folder that holds it (such as ".."), however they are
+// spelled.
 bool is_protected(const std::string &path)
 {
     if (path.empty())
@@ -65,9 +66,13 @@ bool is_protected(const std::string &path)
     char current[PATH_MAX];
     if (!realpath(path.c_str(), resolved))
         return false; // nothing there to protect; the delete fails on its own
-    if (std::string(resolved) == "/")
+    const std::string dir = resolved;
+    if (dir == "/")
         return true;
-    return realpath(".", current) && std::string(resolved) == current;
+    if (!realpath(".", current))
+        return false;
+    const std::string here = current;
+    return here == dir || here.compare(0, dir.size() + 1, dir + "/") == 0;
 }
 
 } // namespace

@@ -61,13 +61,18 @@ bool is_root(const std::wstring &full)
     return same_path(full, volume);
 }
 
-bool is_current_directory(const std::wstring &full)
+// True when full names the current directory or a folder that holds it.
+bool holds_current_directory(const std::wstring &full)
 {
     wchar_t current[MAX_PATH + 1];
     DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, current);
     if (length == 0 || length >= MAX_PATH + 1)
         return true; // cannot tell: take no risk
-    return same_path(full, current);
+    const std::wstring here = without_trailing_separators(current);
+    const std::wstring dir = without_trailing_separators(full);
+    if (here.size() > dir.size() && is_separator(here[dir.size()]))
+        return same_path(here.substr(0, dir.size()), dir);
+    return same_path(here, dir);
 }
 
 } // namespace
@@ -88,7 +93,7 @@ bool RemoveTree(const std::string &path, unsigned flags)
         return false; // a link to a directory: its target is not ours to delete
 
     std::wstring full = full_path(target);
-    if (full.empty() || is_root(full) || is_current_directory(full))
+    if (full.empty() || is_root(full) || holds_current_directory(full))
         return false;
 
     // The shell takes a list of names, each ended by a NUL, the list by a
