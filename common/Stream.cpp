@@ -90,13 +90,15 @@ bool Stream::CopyEx(Stream *src, uint64_t size, Hash hash, uint8_t *digest, Ciph
     const bool hashing = (hash == HASH_SHA1);
     const bool decrypting = (in_cipher == CIPHER_AES_ECB);
     const bool encrypting = (out_cipher == CIPHER_AES_ECB);
-    // The encryption step leaves its data as it is for a key size AES does
-    // not have: the plain text would be written as if encrypted.
-    if (encrypting &&
-        !Utils::CheckAesKeyBits("virtual bool Stream::CopyEx(Stream*, uint64_t, Stream::Hash, "
-                                "uint8_t*, Stream::Cipher, const uint8_t*, int, Stream::Cipher, "
-                                "const uint8_t*, int)",
-                                out_key_bits))
+    // The AES steps leave their data as it is for a key size AES does not
+    // have: the plain text would be written as if encrypted, the cipher text
+    // as if decrypted.
+    static const char kSignature[] = "virtual bool Stream::CopyEx(Stream*, uint64_t, Stream::Hash, "
+                                     "uint8_t*, Stream::Cipher, const uint8_t*, int, Stream::Cipher, "
+                                     "const uint8_t*, int)";
+    if (decrypting && !Utils::CheckAesKeyBits(kSignature, in_key_bits))
+        return false;
+    if (encrypting && !Utils::CheckAesKeyBits(kSignature, out_key_bits))
         return false;
     if (src == this && size > 0)
         return false;

@@ -64,7 +64,8 @@ TEST(StreamCopyEx, CipherCombinations)
         std::unique_ptr<MemoryStream> src(StreamOf(source_bytes));
         MemoryStream dst;
         uint8_t digest[20] = {};
-        ASSERT_TRUE(dst.CopyEx(src.get(), 20, Stream::HASH_SHA1, digest, c.in, kKey + 16, 128, c.out, kKey, 256));
+        ASSERT_TRUE(
+            dst.CopyEx(src.get(), 20, Stream::HASH_SHA1, digest, c.in, kKey + 16, 128, c.out, kKey, 256));
         EXPECT_EQ(src->Tell(), c.read);
         EXPECT_EQ(dst.GetSize(), c.written);
         EXPECT_EQ(std::vector<uint8_t>(digest, digest + 20), Sha1Of(source_bytes.data(), 20));
@@ -97,8 +98,8 @@ TEST(StreamCopyEx, EncryptThenDecryptAcrossChunks)
 
     ASSERT_TRUE(encrypted.Seek(0, 0));
     MemoryStream decrypted;
-    ASSERT_TRUE(decrypted.CopyEx(&encrypted, size, Stream::HASH_NONE, nullptr, Stream::CIPHER_AES_ECB, kKey, 192,
-                                 Stream::CIPHER_NONE, nullptr, 0));
+    ASSERT_TRUE(decrypted.CopyEx(&encrypted, size, Stream::HASH_NONE, nullptr, Stream::CIPHER_AES_ECB, kKey,
+                                 192, Stream::CIPHER_NONE, nullptr, 0));
     EXPECT_EQ(encrypted.Tell(), size + 12);
     EXPECT_TRUE(Contents(decrypted) == plain);
 }
@@ -130,27 +131,33 @@ TEST(StreamCopyEx, ZeroBytesAndFailures)
     EXPECT_EQ(Contents(*src), bytes);
     EXPECT_EQ(src->Tell(), 0u);
 
-    // Encrypting with a key size AES does not have is refused before
-    // anything is read or written, with the key-size message.
+    // Encrypting or decrypting with a key size AES does not have is refused
+    // before anything is read or written, with the key-size message.
     for (int bits : {0, 64, 129, 512}) {
-        uint8_t untouched[20] = {};
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(dst.CopyEx(src.get(), 10, Stream::HASH_SHA1, untouched, Stream::CIPHER_NONE, nullptr, 0,
-                                Stream::CIPHER_AES_ECB, kKey, bits));
-        EXPECT_EQ(
-            testing::internal::GetCapturedStderr(),
-            "virtual bool Stream::CopyEx(Stream*, uint64_t, Stream::Hash, uint8_t*, Stream::Cipher, const "
-            "uint8_t*, int, Stream::Cipher, const uint8_t*, int): Bad function usage. Key size must be 128, "
-            "192 or 256 bits (got " +
-                std::to_string(bits) + ")\n");
-        EXPECT_EQ(src->Tell(), 0u) << bits;
-        EXPECT_EQ(dst.GetSize(), 0u) << bits;
-        EXPECT_EQ(std::vector<uint8_t>(untouched, untouched + 20), std::vector<uint8_t>(20, 0)) << bits;
+        for (bool decrypt : {false, true}) {
+            uint8_t untouched[20] = {};
+            testing::internal::CaptureStderr();
+            if (decrypt)
+                EXPECT_FALSE(dst.CopyEx(src.get(), 10, Stream::HASH_SHA1, untouched, Stream::CIPHER_AES_ECB,
+                                        kKey, bits, Stream::CIPHER_NONE, nullptr, 0));
+            else
+                EXPECT_FALSE(dst.CopyEx(src.get(), 10, Stream::HASH_SHA1, untouched, Stream::CIPHER_NONE,
+                                        nullptr, 0, Stream::CIPHER_AES_ECB, kKey, bits));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "virtual bool Stream::CopyEx(Stream*, uint64_t, Stream::Hash, uint8_t*, "
+                      "Stream::Cipher, const uint8_t*, int, Stream::Cipher, const uint8_t*, int): Bad "
+                      "function usage. Key size must be 128, 192 or 256 bits (got " +
+                          std::to_string(bits) + ")\n");
+            EXPECT_EQ(src->Tell(), 0u) << bits;
+            EXPECT_EQ(dst.GetSize(), 0u) << bits;
+            EXPECT_EQ(std::vector<uint8_t>(untouched, untouched + 20), std::vector<uint8_t>(20, 0)) << bits;
+        }
     }
 
     // Values other than 1 mean no digest and no cipher.
-    ASSERT_TRUE(dst.CopyEx(src.get(), 10, static_cast<Stream::Hash>(2), nullptr, static_cast<Stream::Cipher>(7),
-                           nullptr, 0, static_cast<Stream::Cipher>(-1), nullptr, 0));
+    ASSERT_TRUE(dst.CopyEx(src.get(), 10, static_cast<Stream::Hash>(2), nullptr,
+                           static_cast<Stream::Cipher>(7), nullptr, 0, static_cast<Stream::Cipher>(-1),
+                           nullptr, 0));
     EXPECT_EQ(Contents(dst), bytes);
 }
 
