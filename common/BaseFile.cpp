@@ -26,7 +26,7 @@ const size_t kParsePadding = 8;
 // Stack for TinyXML's parse and for the deletion of its document, both of
 // which recurse once per level (up to kMaxXmlDepth). A level takes well
 // under 1 KB in every build, AddressSanitizer's included; the rest is room.
-const size_t kParseStackSize = 64u << 20;
+const size_t kParseStackSize = 16u << 20;
 
 // The whole of an open file, from its start, in a new[] buffer with
 // kParsePadding bytes to spare after it; NULL when it cannot be read.
