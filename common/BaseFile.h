@@ -31,8 +31,10 @@ public:
     bool big_endian = false;
 
     // Documents nested deeper than this are refused before TinyXML parses
-    // them (it recurses once per level).
-    static const int kMaxXmlDepth = 1000;
+    // them: it recurses once per level, and for each element it reads it
+    // walks up to the document, so time grows with size times depth. Our
+    // files nest four levels deep.
+    static const int kMaxXmlDepth = 100;
     // Elements with more attributes than this are refused before the parse
     // too: TinyXML checks each new attribute against all earlier ones. Our
     // files carry at most five on one element.

@@ -253,7 +253,7 @@ TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
         {"empty.xml", "Error parsing file \"%s\". This is what tinyxml has to say: Error document empty.. "
                       "Row=0, col=0.\n"},
         {"deep.xml",
-         "Error parsing file \"%s\". Elements are nested more than 1000 levels deep. Row=2, col=3001.\n"},
+         "Error parsing file \"%s\". Elements are nested more than 100 levels deep. Row=2, col=301.\n"},
     };
     ProbeFile probe;
     for (const Case &c : cases) {
@@ -271,8 +271,8 @@ TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
 }
 
 // At the limit, behind every construct that moves TinyXML over tags, the
-// parse goes through also when the caller has little stack: it runs on a
-// stack of its own.
+// parse goes through also when the caller has too little stack for that
+// many levels of TinyXML's recursion (16 KB): it runs on a stack of its own.
 TEST(BaseFileCompile, DeepButAcceptableNestingStillParses)
 {
     TempDir dir;
@@ -284,7 +284,7 @@ TEST(BaseFileCompile, DeepButAcceptableNestingStillParses)
     dir.write("ok.xml", text);
     ProbeFile probe;
     bool compiled = false;
-    Platform::RunWithStack(128u << 10, [&]() { compiled = probe.CompileFromFile(dir.file("ok.xml"), true); });
+    Platform::RunWithStack(16u << 10, [&]() { compiled = probe.CompileFromFile(dir.file("ok.xml"), true); });
     EXPECT_TRUE(compiled);
     EXPECT_EQ(probe.compiled_root, "a");
 }
@@ -299,9 +299,9 @@ TEST(BaseFileCompile, RefusesHostileShapesBeforeTheParse)
     std::string levels;
     for (int i = 0; i < 45000; i++)
         levels += "<a>";
-    // Level 1001 is the 999th "<a>" after the root and the trick.
+    // The first level too deep is the 99th "<a>" after the root and the trick.
     const std::string deep_message =
-        "Error parsing file \"%s\". Elements are nested more than 1000 levels deep. Row=1, col=";
+        "Error parsing file \"%s\". Elements are nested more than 100 levels deep. Row=1, col=";
     std::string attributes = "<r>\n <e";
     for (int i = 0; i < 100000; i++)
         attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i % 7) + "\"";
@@ -311,9 +311,9 @@ TEST(BaseFileCompile, RefusesHostileShapesBeforeTheParse)
         std::string name, text, message;
     } cases[] = {
         {"hex.xml", objdb + "<a x=\"&#x\"x41;\">" + levels,
-         deep_message + std::to_string(objdb.size() + 16 + 998 * 3 + 1) + ".\n"},
+         deep_message + std::to_string(objdb.size() + 16 + 98 * 3 + 1) + ".\n"},
         {"decimal.xml", objdb + "<a x='&#'#65;'>" + levels,
-         deep_message + std::to_string(objdb.size() + 15 + 998 * 3 + 1) + ".\n"},
+         deep_message + std::to_string(objdb.size() + 15 + 98 * 3 + 1) + ".\n"},
         {"attributes.xml", attributes,
          "Error parsing file \"%s\". An element has more than 64 attributes. Row=2, col=2.\n"},
     };
