@@ -85,7 +85,7 @@ const Shape kShapes[] = {
                        }, "/>" + kTail); }},
     {"elements at the attribute limit",
      [](size_t size) { return repeat(size, kHead, [](size_t) {
-                           return "<Object" + attribute_list(BaseFile::kMaxXmlAttributes) + "/>\n";
+                           return "<E" + attribute_list(BaseFile::kMaxXmlAttributes) + "/>\n";
                        }, kTail); }},
     {"elements with a few attributes",
      [](size_t size) { return repeat(size, kHead, [](size_t) { return "<E" + attribute_list(5) + "/>\n"; },
@@ -111,8 +111,8 @@ const Shape kShapes[] = {
     {"one long row value",
      [](size_t size) { return repeat(size,
                                      kHead + "<Object version=\"1\" name=\"0x1\" type=\"0x2\">"
-                                             "<Column name=\"0x3\" type=\"vector4\"><Row value=\"",
-                                     [](size_t) { return "1.5, "; }, "1\"/></Column></Object>" + kTail); }},
+                                             "<Column name=\"0x3\" type=\"vector4\"><Row value=\"1, 2, 3, 4",
+                                     [](size_t) { return ", 1.5"; }, "\"/></Column></Object>" + kTail); }},
     {"one long Rows string",
      [](size_t size) { return repeat(size,
                                      kHead + "<Object version=\"1\" name=\"0x1\" type=\"0x2\">"
