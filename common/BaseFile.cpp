@@ -160,8 +160,9 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
                 "Error parsing file \"%s\". Elements are nested more than %d levels deep. Row=%d, col=%d.\n",
                 path.c_str(), kMaxXmlDepth, scan.row, scan.col);
         else if (show_error)
-            DebugPrintf("Error parsing file \"%s\". An element has more than %d attributes. Row=%d, col=%d.\n",
-                        path.c_str(), kMaxXmlAttributes, scan.row, scan.col);
+            DebugPrintf(
+                "Error parsing file \"%s\". An element has more than %d attributes. Row=%d, col=%d.\n",
+                path.c_str(), kMaxXmlAttributes, scan.row, scan.col);
         return false;
     }
 
@@ -174,8 +175,9 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
         document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
         if (document.Error()) {
             if (show_error)
-                DebugPrintf("Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
-                            path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
+                DebugPrintf(
+                    "Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
+                    path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
             return;
         }
         text.reset();

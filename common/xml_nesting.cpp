@@ -41,7 +41,10 @@ private:
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
     // TinyXML takes every byte from 127 up for a letter.
-    static bool is_alpha(unsigned char c) { return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool is_alpha(unsigned char c)
+    {
+        return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
     static bool is_alnum(unsigned char c) { return is_alpha(c) || (c >= '0' && c <= '9'); }
 
     void skip_space();
@@ -459,8 +462,8 @@ bool names_utf8(const char *name)
         return true;
     for (const char *literal : {"UTF-8", "UTF8"}) {
         size_t i = 0;
-        while (literal[i] && (name[i] == literal[i] || (name[i] >= 'a' && name[i] <= 'z' &&
-                                                         name[i] - 'a' + 'A' == literal[i])))
+        while (literal[i] && (name[i] == literal[i] ||
+                              (name[i] >= 'a' && name[i] <= 'z' && name[i] - 'a' + 'A' == literal[i])))
             i++;
         if (literal[i] == '\0')
             return true;

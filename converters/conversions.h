@@ -13,8 +13,7 @@ using ConversionFunc = void (*)(const std::string &input, const std::string &out
 // Runs one step of a conversion (a load, a save) and returns whether it
 // succeeded. Running out of memory inside the step is that step's failure,
 // so the conversion still ends with its own failure line.
-template <typename Step>
-bool RunStep(Step &&step)
+template <typename Step> bool RunStep(Step &&step)
 {
     try {
         return step();

@@ -337,7 +337,9 @@ void seed_xml_nesting()
     for (int i = 0; i < 1100; i++)
         deep += "<a>";
     for (int i = 0; i < 300; i++)
-        mixed += i % 3 == 0 ? "<a x='&#x'>'x41;'>" : i % 3 == 1 ? "<b><!--<c>-->" : "<c>&#<d>9;<![CDATA[<e>]]>";
+        mixed += i % 3 == 0   ? "<a x='&#x'>'x41;'>"
+                 : i % 3 == 1 ? "<b><!--<c>-->"
+                              : "<c>&#x<d>x9;<![CDATA[<e>]]>";
     for (int i = 0; i < 300; i++)
         attributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
     for (int i = 0; i < 300; i++)

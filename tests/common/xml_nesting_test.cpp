@@ -43,7 +43,8 @@ Tree tinyxml_tree(const std::string &text)
                     attributes++;
                 tree.attributes = std::max(tree.attributes, attributes);
             }
-            for (const TiXmlNode *child = node->FirstChildElement(); child; child = child->NextSiblingElement())
+            for (const TiXmlNode *child = node->FirstChildElement(); child;
+                 child = child->NextSiblingElement())
                 pending.emplace_back(child, depth + 1);
         }
     });
@@ -79,9 +80,9 @@ const char *const kTricks[] = {
     "<a>&#x<b>x41;",
     "<a>&#<b></b>65;",
     "<a x='&#x'>x;'>",
-    "<a x='&#x'>'x1G;'>",  // a bad digit: TinyXML stops
-    "<a x='&#x'>",         // no ';' anywhere: TinyXML stops
-    "<a x='&#X41;'>",      // 'X' is no hex mark: decimal, bad digit
+    "<a x='&#x'>'x1G;'>", // a bad digit: TinyXML stops
+    "<a x='&#x'>",        // no ';' anywhere: TinyXML stops
+    "<a x='&#X41;'>",     // 'X' is no hex mark: decimal, bad digit
     "<a x='&amp;&lt;&quot;&apos;&gt;&'>",
     "<a>& &#;&#x; &#00000000000000065;",
     // Quotes, comments, CDATA, declarations and unknown nodes hide tags.
@@ -186,7 +187,9 @@ TEST(XmlScan, MatchesTinyXmlOnLongTexts)
     std::string deep, swallowed_hex, swallowed_decimal, mixed;
     for (int i = 0; i < 3000; i++) {
         deep += "<a>";
-        mixed += i % 3 == 0 ? "<a x='&#x'>'x41;'>" : i % 3 == 1 ? "<b><!--<c>-->" : "<c>&#<d>9;<![CDATA[<e>]]>";
+        mixed += i % 3 == 0   ? "<a x='&#x'>'x41;'>"
+                 : i % 3 == 1 ? "<b><!--<c>-->"
+                              : "<c>&#x<d>x9;<![CDATA[<e>]]>";
     }
     swallowed_hex = open + "<a x=\"&#x\"x41;\">" + deep;
     swallowed_decimal = open + "<a x='&#'#65;'>" + deep;

@@ -53,7 +53,8 @@ TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
                 dir.write(c.file, c.text);
             }
             e2e::RunResult run = e2e::Run(
-                "/bin/sh", {"-c", std::string("ulimit -v ") + c.limit_kb + " && exec \"$0\" \"$@\"", program, c.file},
+                "/bin/sh",
+                {"-c", std::string("ulimit -v ") + c.limit_kb + " && exec \"$0\" \"$@\"", program, c.file},
                 dir.path().string());
             EXPECT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
             EXPECT_EQ(run.err, c.err) << c.label;

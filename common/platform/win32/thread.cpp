@@ -39,7 +39,8 @@ void RunWithStack(size_t stack_size, const std::function<void()> &task)
     Job job{&task, nullptr};
     // The size reserves address space for the stack; pages are committed as
     // it grows.
-    HANDLE thread = CreateThread(nullptr, stack_size, run_job, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    HANDLE thread =
+        CreateThread(nullptr, stack_size, run_job, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
         throw std::bad_alloc();
     WaitForSingleObject(thread, INFINITE);
