@@ -1,8 +1,9 @@
 // Time per byte of the object database's XML compile (read, scan, TinyXML's
 // parse, Compile) on generated texts of hostile shapes, against a plain
-// database text of the same size. Each shape is timed at half the size and
-// at the full size: time that grows faster than the text shows in the last
-// column. Prints one line per shape; a ratio above about 5 is a fault.
+// database text of the same size (the ratio column). Each shape is timed at
+// half the size and at the full size; time that grows faster than the text
+// shows as a growth above 1 (machine noise aside). What costs most per byte
+// is a text dense in elements: TinyXML allocates several blocks for each.
 //
 //   bench_xml_shapes [size in MB, default 2] [work folder, default a new one
 //   under the system's temporary folder, removed afterwards]

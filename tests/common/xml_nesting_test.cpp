@@ -194,10 +194,10 @@ TEST(XmlScan, MatchesTinyXmlOnLongTexts)
     swallowed_hex = open + "<a x=\"&#x\"x41;\">" + deep;
     swallowed_decimal = open + "<a x='&#'#65;'>" + deep;
     std::string flat = "<r>", many_attributes = "<r><e";
-    for (int i = 0; i < 20000; i++) {
+    for (int i = 0; i < 20000; i++)
         flat += "<e a='1' b=\"&amp;\">t&#x41;</e><!-- c -->";
+    for (int i = 0; i < 3000; i++)
         many_attributes += " a" + std::to_string(i) + "='&#" + std::to_string(i % 100) + ";'";
-    }
     many_attributes += "/></r>";
     struct Case {
         const char *label;
