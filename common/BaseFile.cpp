@@ -1,13 +1,18 @@
 // The file-level wrappers of BaseFile.
 #include "common/BaseFile.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include <tinyxml.h>
 
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
+#include "common/platform/thread.h"
 #include "common/utils/files.h"
 #include "common/utils/strings.h"
 #include "common/xml_nesting.h"
@@ -18,31 +23,42 @@ namespace {
 // its UTF-8 reader takes at once (4 bytes).
 const size_t kParsePadding = 8;
 
-// The whole of an open file, from its start.
-bool read_whole(FILE *file, std::string *text)
+// Stack for TinyXML's parse and for the deletion of its document, both of
+// which recurse once per level (up to kMaxXmlDepth). A level takes well
+// under 1 KB in every build, AddressSanitizer's included; the rest is room.
+const size_t kParseStackSize = 16u << 20;
+
+// The whole of an open file, from its start, in a new[] buffer with
+// kParsePadding bytes to spare after it; NULL when it cannot be read.
+// Throws std::bad_alloc when the file is larger than memory.
+std::unique_ptr<char[]> read_whole(FILE *file, size_t *size)
 {
     if (Platform::Seek64(file, 0, SEEK_END) != 0)
-        return false;
+        return nullptr;
     int64_t end = Platform::Tell64(file);
     if (end < 0 || Platform::Seek64(file, 0, SEEK_SET) != 0)
-        return false;
-    text->resize(static_cast<size_t>(end));
-    return end == 0 || std::fread(&(*text)[0], 1, text->size(), file) == text->size();
+        return nullptr;
+    if (static_cast<uint64_t>(end) > SIZE_MAX - kParsePadding)
+        throw std::bad_alloc();
+    *size = static_cast<size_t>(end);
+    std::unique_ptr<char[]> text(new char[*size + kParsePadding]);
+    if (std::fread(text.get(), 1, *size, file) != *size)
+        return nullptr;
+    return text;
 }
 
-// The text up to its first NUL with CR LF and lone CR turned into LF, as
-// TinyXML does when it reads a file itself.
-std::string normalize_line_ends(const std::string &text)
+// Cuts the text at its first NUL and turns CR LF and lone CR into LF, as
+// TinyXML does when it reads a file itself; in place, returns the new size.
+size_t normalize_line_ends(char *text, size_t size)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size() && text[i] != '\0'; i++) {
+    size_t out = 0;
+    for (size_t i = 0; i < size && text[i] != '\0'; i++) {
         if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
+            text[out++] = '\n';
+            if (i + 1 < size && text[i + 1] == '\n')
                 i++;
         } else {
-            out += text[i];
+            text[out++] = text[i];
         }
     }
     return out;
@@ -121,44 +137,54 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
         return false;
     }
 
-    std::string text;
-    bool read = read_whole(file, &text);
+    size_t size = 0;
+    std::unique_ptr<char[]> text = read_whole(file, &size);
     std::fclose(file);
-    if (!read) {
+    if (!text) {
         if (show_error)
             DebugPrintf("Cannot open file \"%s\"\n", path.c_str());
         return false;
     }
-    XmlNestingExcess excess;
-    if (!CheckXmlNesting(text.data(), text.size(), kMaxXmlDepth, &excess)) {
-        if (show_error)
-            DebugPrintf(
-                "Error parsing file \"%s\". Elements are nested more than %d levels deep. Row=%d, col=%d.\n",
-                path.c_str(), kMaxXmlDepth, excess.row, excess.col);
-        return false;
-    }
-
     // TinyXML is handed the text from here rather than reading the file
     // itself: its reader of a UTF-8 lead byte steps over the bytes the lead
     // announces without looking for the end of the text, so a document that
     // ends in a cut character leads it past the end of its own buffer. The
     // NUL bytes added after the text stop it there.
-    text = normalize_line_ends(text);
-    text.append(kParsePadding, '\0');
+    size = normalize_line_ends(text.get(), size);
+    std::memset(text.get() + size, 0, kParsePadding);
 
-    TiXmlDocument document;
-    document.SetValue(path);
-    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (document.Error()) {
-        if (show_error)
-            DebugPrintf("Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
-                        path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
+    XmlScan scan = ScanXml(text.get(), size, kMaxXmlDepth, kMaxXmlAttributes);
+    if (scan.excess != XmlScan::kWithin) {
+        if (show_error && scan.excess == XmlScan::kTooDeep)
+            DebugPrintf(
+                "Error parsing file \"%s\". Elements are nested more than %d levels deep. Row=%d, col=%d.\n",
+                path.c_str(), kMaxXmlDepth, scan.row, scan.col);
+        else if (show_error)
+            DebugPrintf(
+                "Error parsing file \"%s\". An element has more than %d attributes. Row=%d, col=%d.\n",
+                path.c_str(), kMaxXmlAttributes, scan.row, scan.col);
         return false;
     }
 
-    bool result = Compile(&document, compile_flag);
-    if (!result && show_error)
-        DebugPrintf("Compilation of file \"%s\" failed.\n", path.c_str());
+    // The parse, the Compile and the deletion of the document run where the
+    // stack is known to hold kMaxXmlDepth levels of TinyXML's recursion.
+    bool result = false;
+    Platform::RunWithStack(kParseStackSize, [&]() {
+        TiXmlDocument document;
+        document.SetValue(path);
+        document.Parse(text.get(), nullptr, TIXML_DEFAULT_ENCODING);
+        if (document.Error()) {
+            if (show_error)
+                DebugPrintf(
+                    "Error parsing file \"%s\". This is what tinyxml has to say: %s. Row=%d, col=%d.\n",
+                    path.c_str(), document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
+            return;
+        }
+        text.reset();
+        result = Compile(&document, compile_flag);
+        if (!result && show_error)
+            DebugPrintf("Compilation of file \"%s\" failed.\n", path.c_str());
+    });
     return result;
 }
 

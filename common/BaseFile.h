@@ -31,8 +31,14 @@ public:
     bool big_endian = false;
 
     // Documents nested deeper than this are refused before TinyXML parses
-    // them (it recurses once per level).
-    static const int kMaxXmlDepth = 1000;
+    // them: it recurses once per level, and for each element it reads it
+    // walks up to the document, so time grows with size times depth. Our
+    // files nest four levels deep.
+    static const int kMaxXmlDepth = 100;
+    // Elements with more attributes than this are refused before the parse
+    // too: TinyXML checks each new attribute against all earlier ones. Our
+    // files carry at most five on one element.
+    static const int kMaxXmlAttributes = 64;
 
     virtual ~BaseFile();
 
@@ -56,7 +62,8 @@ public:
 
     // Parses path with TinyXML and hands the document to Compile; false when
     // the file cannot be opened (or is not a regular file), does not parse,
-    // is nested absurdly deep, or Compile fails.
+    // is nested absurdly deep or has an element with absurdly many attributes,
+    // or Compile fails. Throws std::bad_alloc when memory runs out.
     virtual bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false);
 
     // A new[] binary image with its length in *size; NULL here (and *size

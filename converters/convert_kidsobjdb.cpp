@@ -11,16 +11,18 @@ void DecompileKidsObjDB(const std::string &input, const std::string &output, boo
     KidsObjDBFile file;
     // Looked up in the current folder, not beside the input; without it
     // every name is written as its hash.
-    if (!KidsObjDBFile::LoadNamesFileBin("master.bin"))
+    if (!RunStep([] { return KidsObjDBFile::LoadNamesFileBin("master.bin"); }))
         DebugPrintf("Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n");
 
-    if (!file.SmartLoad(input, true, false)) {
+    if (!RunStep([&] { return file.SmartLoad(input, true, false); })) {
         DebugPrintf("Load failed.\n");
         return;
     }
-    if (sort)
-        file.SortByName();
-    if (!file.SmartSave(output, true, false)) {
+    if (!RunStep([&] {
+            if (sort)
+                file.SortByName();
+            return file.SmartSave(output, true, false);
+        })) {
         DebugPrintf("Decompilation failed.\n");
         return;
     }
@@ -30,13 +32,15 @@ void DecompileKidsObjDB(const std::string &input, const std::string &output, boo
 void CompileKidsObjDB(const std::string &input, const std::string &output, bool sort)
 {
     KidsObjDBFile file;
-    if (!file.SmartLoad(input, true, false)) {
+    if (!RunStep([&] { return file.SmartLoad(input, true, false); })) {
         DebugPrintf("Compilation failed.\n");
         return;
     }
-    if (sort)
-        file.SortByHash();
-    if (!file.SmartSave(output, true, false)) {
+    if (!RunStep([&] {
+            if (sort)
+                file.SortByHash();
+            return file.SmartSave(output, true, false);
+        })) {
         DebugPrintf("Save failed.\n");
         return;
     }

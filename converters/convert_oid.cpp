@@ -6,13 +6,13 @@
 void ConvertOidToText(const std::string &input, const std::string &output, bool /*sort*/)
 {
     OidFile oid;
-    if (!oid.LoadFromFile(input, true)) {
+    if (!RunStep([&] { return oid.LoadFromFile(input, true); })) {
         DebugPrintf("Load of oid BINARY file failed.\n");
         return;
     }
 
     bool all_resolved = true;
-    if (!oid.SaveToTextFile(output, &all_resolved))
+    if (!RunStep([&] { return oid.SaveToTextFile(output, &all_resolved); }))
         DebugPrintf("Save of oid to TEXT file failed.\n");
     else if (all_resolved)
         UserPrintf("File saved succesfully.\n");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/debug.h"
+#include "converters/conversions.h"
 
 #ifndef GC_FULL_CRACK_RETRY
 #error "GC_FULL_CRACK_RETRY must be 0 or 1"
@@ -21,12 +22,12 @@ template <typename Table>
 void ConvertCrackedTableToText(const std::string &input, const std::string &output, const char *format)
 {
     Table table;
-    if (!table.LoadFromFile(input, true)) {
+    if (!RunStep([&] { return table.LoadFromFile(input, true); })) {
         DebugPrintf("Load of %s BINARY file failed.\n", format);
         return;
     }
     bool all_resolved = false;
-    if (!table.SaveToTextFile(output, &all_resolved, false)) {
+    if (!RunStep([&] { return table.SaveToTextFile(output, &all_resolved, false); })) {
         DebugPrintf("Save of %s to TEXT file failed.\n", format);
         return;
     }
@@ -39,7 +40,7 @@ void ConvertCrackedTableToText(const std::string &input, const std::string &outp
                "(it may take time).\n");
     std::fflush(stdout);
     // The file is written again from its start, this time with the full pass.
-    if (!table.SaveToTextFile(output, &all_resolved, true)) {
+    if (!RunStep([&] { return table.SaveToTextFile(output, &all_resolved, true); })) {
         DebugPrintf("Save of %s to TEXT file failed.\n", format);
         return;
     }
@@ -56,11 +57,11 @@ template <typename Table>
 void ConvertTextToCrackedTable(const std::string &input, const std::string &output, const char *format)
 {
     Table table;
-    if (!table.LoadFromTextFile(input)) {
+    if (!RunStep([&] { return table.LoadFromTextFile(input); })) {
         DebugPrintf("Load of %s TEXT file failed.\n", format);
         return;
     }
-    if (!table.SaveToFile(output, true, false)) {
+    if (!RunStep([&] { return table.SaveToFile(output, true, false); })) {
         DebugPrintf("Save of %s to BINARY file failed.\n", format);
         return;
     }

@@ -302,6 +302,55 @@ void seed_common()
     Seed("xml", "cdata_and_comments", "<?xml version=\"1.0\"?><!-- c --><R><B><![CDATA[AAEC]]></B><!DOCTYPE x></R>");
 }
 
+// The scan in front of TinyXML: each construct that moves TinyXML over
+// bytes that look like tags, alone and built into long texts (deep nesting,
+// many attributes, many siblings) that mutation alone would not reach.
+void seed_xml_nesting()
+{
+    const std::string objdb = "<KidsObjDB version=\"0\" platform=\"10\" name_file=\"0\">";
+    const struct {
+        const char *name;
+        const char *text;
+    } tricks[] = {
+        {"hex_reference_over_quote", "<a x=\"&#x\"x41;\"><b/>"},
+        {"decimal_reference_over_quote", "<a x='&#'#65;'><b/>"},
+        {"reference_over_tags", "<a>&#x<b>x41;<c/></a>"},
+        {"bad_reference", "<a x='&#x'>'x1G;'><b/>"},
+        {"named_references", "<a x='&amp;&lt;&quot;&apos;&gt;&'>&#;&#x;<b/></a>"},
+        {"quoted_tags", "<a x='</a>' y=\"<q><q>\" z = 'p/>'><b/></a>"},
+        {"comment", "<a><!---></a><x>--><b/></a>"},
+        {"cdata", "<a><![CDATA[</a><x><y>]]><b/></a>"},
+        {"declarations", "<a><?xml version='>' encoding=\"<q>\"?><?XmL standalone=yes><b/></a>"},
+        {"unknown", "<a><!DOCTYPE x '<q>'><?pi <q>?>< q><b/></a>"},
+        {"end_tags", "<a><b></ b></bb></b ></a>"},
+        {"unquoted", "<a x=1 y=2><b z=3/></a>"},
+        {"utf8_lead_over_quote", "\xEF\xBB\xBF<r><a x='\xC3'><b/>'><c/></r>"},
+        {"utf8_declared", "<?xml version='1.0' encoding='UTF-8'?><r>\xF0<b/>\xC3<<c/></r>"},
+        {"legacy_declared", "<?xml version='1.0' encoding='latin1'?><r><a x='\xE2'><b/>'><c/></r>"},
+        {"encoding_by_reference", "<?xml encoding='&#85;tf8'?><r>\xE0<b/></r>"},
+        {"byte_order_marks", "\xEF\xBB\xBF<\xEF\xBB\xBF\xEF\xBF\xBE r>\xEF\xBF\xBF<a/></r>"},
+    };
+    for (const auto &trick : tricks)
+        Seed("xml_nesting", trick.name, objdb + trick.text + "</KidsObjDB>");
+
+    std::string deep, mixed, attributes = "<r><e", siblings = "<r>";
+    for (int i = 0; i < 1100; i++)
+        deep += "<a>";
+    for (int i = 0; i < 300; i++)
+        mixed += i % 3 == 0   ? "<a x='&#x'>'x41;'>"
+                 : i % 3 == 1 ? "<b><!--<c>-->"
+                              : "<c>&#x<d>x9;<![CDATA[<e>]]>";
+    for (int i = 0; i < 300; i++)
+        attributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    for (int i = 0; i < 300; i++)
+        siblings += "<e a='1'>t</e>";
+    Seed("xml_nesting", "deep", deep);
+    Seed("xml_nesting", "deep_behind_reference", objdb + "<a x=\"&#x\"x41;\">" + deep);
+    Seed("xml_nesting", "mixed", mixed);
+    Seed("xml_nesting", "many_attributes", attributes + "/></r>");
+    Seed("xml_nesting", "many_siblings", siblings + "</r>");
+}
+
 } // namespace
 
 
@@ -313,6 +362,7 @@ int main(int argc, char **argv)
     }
     g_out_dir = argv[1];
     seed_common();
+    seed_xml_nesting();
     seed_objdb();
     seed_oid();
     seed_names();

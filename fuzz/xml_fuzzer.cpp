@@ -3,7 +3,8 @@
 // uses (common/utils/xml_attributes.h, xml_params.h, base64.h). The input is
 // written as an XML file and compiled by a file object whose Compile runs
 // every reader on every element, under the names the document itself uses.
-// Values that read must read back the same after the matching writer.
+// Values that read must read back the same after the matching writer, and
+// no document that CompileFromFile should refuse reaches the Compile.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -159,17 +160,24 @@ void read_params(const TiXmlElement *elem, const char *name)
     }
 }
 
-void visit(const TiXmlElement *elem)
+// Reads every element below the root; depth is elem's level. No document
+// past the limits of CompileFromFile may reach a Compile.
+void visit(const TiXmlElement *elem, int depth)
 {
-    for (const TiXmlAttribute *attr = elem->FirstAttribute(); attr; attr = attr->Next())
+    FUZZ_CHECK(depth <= BaseFile::kMaxXmlDepth);
+    int attributes = 0;
+    for (const TiXmlAttribute *attr = elem->FirstAttribute(); attr; attr = attr->Next()) {
         read_attributes(elem, attr->Name());
+        attributes++;
+    }
+    FUZZ_CHECK(attributes <= BaseFile::kMaxXmlAttributes);
     read_attributes(elem, "value");
 
     const TiXmlElement *first = nullptr;
     for (const TiXmlElement *child = elem->FirstChildElement(); child; child = child->NextSiblingElement()) {
         Utils::GetElemCount(elem, child->Value(), &first);
         read_params(elem, child->Value());
-        visit(child);
+        visit(child, depth + 1);
     }
 }
 
@@ -180,7 +188,7 @@ public:
         TiXmlHandle handle(document);
         if (const TiXmlElement *root = document->RootElement()) {
             FUZZ_CHECK(Utils::FindRoot(&handle, root->ValueStr()) == root);
-            visit(root);
+            visit(root, 1);
         }
         return true;
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "common/platform/thread.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -254,7 +255,7 @@ TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
         {"empty.xml", "Error parsing file \"%s\". This is what tinyxml has to say: Error document empty.. "
                       "Row=0, col=0.\n"},
         {"deep.xml",
-         "Error parsing file \"%s\". Elements are nested more than 1000 levels deep. Row=2, col=3001.\n"},
+         "Error parsing file \"%s\". Elements are nested more than 100 levels deep. Row=2, col=301.\n"},
     };
     ProbeFile probe;
     for (const Case &c : cases) {
@@ -271,18 +272,63 @@ TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)
     EXPECT_EQ(probe.compiles, 0);
 }
 
+// At the limit, behind every construct that moves TinyXML over tags, the
+// parse goes through also when the caller has too little stack for that
+// many levels of TinyXML's recursion (16 KB): it runs on a stack of its own.
 TEST(BaseFileCompile, DeepButAcceptableNestingStillParses)
 {
     TempDir dir;
     std::string text;
     for (int i = 0; i < BaseFile::kMaxXmlDepth; i++)
-        text += "<a x='>' y=\"/>\"><!-- <b> --><![CDATA[<c>]]>";
+        text += i % 2 ? "<a x='>' y=\"/>\"><!-- <b> --><![CDATA[<c>]]>" : "<a x=\"&#x\"x41;\">&#x<b>x9;";
     for (int i = 0; i < BaseFile::kMaxXmlDepth; i++)
         text += "</a>";
     dir.write("ok.xml", text);
     ProbeFile probe;
-    EXPECT_TRUE(probe.CompileFromFile(dir.file("ok.xml"), true));
+    bool compiled = false;
+    Platform::RunWithStack(16u << 10, [&]() { compiled = probe.CompileFromFile(dir.file("ok.xml"), true); });
+    EXPECT_TRUE(compiled);
     EXPECT_EQ(probe.compiled_root, "a");
+}
+
+// Tags hidden from a scan that does not read character references as
+// TinyXML does (they run to the next ';', over quotes), and an element with
+// a hundred thousand attributes, which TinyXML takes minutes to read.
+TEST(BaseFileCompile, RefusesHostileShapesBeforeTheParse)
+{
+    TempDir dir;
+    const std::string objdb = "<KidsObjDB version=\"0\" platform=\"10\" name_file=\"0\">";
+    std::string levels;
+    for (int i = 0; i < 45000; i++)
+        levels += "<a>";
+    // The first level too deep is the 99th "<a>" after the root and the trick.
+    const std::string deep_message =
+        "Error parsing file \"%s\". Elements are nested more than 100 levels deep. Row=1, col=";
+    std::string attributes = "<r>\n <e";
+    for (int i = 0; i < 100000; i++)
+        attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i % 7) + "\"";
+    attributes += "/>\n</r>\n";
+
+    struct Case {
+        std::string name, text, message;
+    } cases[] = {
+        {"hex.xml", objdb + "<a x=\"&#x\"x41;\">" + levels,
+         deep_message + std::to_string(objdb.size() + 16 + 98 * 3 + 1) + ".\n"},
+        {"decimal.xml", objdb + "<a x='&#'#65;'>" + levels,
+         deep_message + std::to_string(objdb.size() + 15 + 98 * 3 + 1) + ".\n"},
+        {"attributes.xml", attributes,
+         "Error parsing file \"%s\". An element has more than 64 attributes. Row=2, col=2.\n"},
+    };
+    ProbeFile probe;
+    for (const Case &c : cases) {
+        dir.write(c.name, c.text);
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, dir.file(c.name));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(probe.CompileFromFile(dir.file(c.name), true)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    }
+    EXPECT_EQ(probe.compiles, 0);
 }
 
 TEST(BaseFileCompile, WrappersOfAPlainBaseFileAllFail)
