@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -11,6 +16,9 @@
 namespace e2e {
 
 namespace {
+
+// The user and group ids of nobody.
+const uid_t kNobody = 65534;
 
 // Quotes a word for the POSIX shell: everything between single quotes is
 // literal, and a single quote itself is written as '\''.
@@ -77,6 +85,12 @@ const std::string &ConverterFast()
 
 RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd)
 {
+    return Run(program, args, cwd, RunOptions());
+}
+
+RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+              const RunOptions &options)
+{
     testing_support::TempDir capture;
     std::string out_file = capture.file("stdout");
     std::string err_file = capture.file("stderr");
@@ -86,12 +100,56 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
     std::string command = "cd " + shell_quote(cwd) + " && " + ShellWords(program);
     for (const std::string &arg : args)
         command += " " + shell_quote(arg);
-    command += " <&- >" + shell_quote(out_file) + " 2>" + shell_quote(err_file);
+    command += " <&-";
+    switch (options.output) {
+    case RunOptions::Output::Captured:
+        command += " >" + shell_quote(out_file);
+        break;
+    case RunOptions::Output::BrokenPipe:
+        break; // set up below, before the shell starts
+    case RunOptions::Output::Closed:
+        command += " >&-";
+        break;
+    case RunOptions::Output::Full:
+        command += " >/dev/full";
+        break;
+    }
+    command += " 2>" + shell_quote(err_file);
     command += "; echo $? >" + shell_quote(rc_file);
 
-    std::string script = "sh -c " + shell_quote(command);
-    int status = std::system(script.c_str());
-    EXPECT_EQ(status, 0) << "the shell could not run: " << script;
+    bool drop_root = options.unprivileged && geteuid() == 0;
+    if (drop_root)
+        std::filesystem::permissions(capture.path(), std::filesystem::perms::all);
+
+    // Everything the child needs is made before the fork: after it, the
+    // child only makes system calls.
+    int broken[2] = {-1, -1};
+    if (options.output == RunOptions::Output::BrokenPipe) {
+        EXPECT_EQ(pipe(broken), 0);
+        close(broken[0]); // no reader, ever
+    }
+    const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t child = fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        if (broken[1] >= 0 && dup2(broken[1], 1) < 0)
+            _exit(120);
+        if (options.file_size_limit != 0) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = options.file_size_limit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(121);
+        }
+        if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(122);
+        execv("/bin/sh", const_cast<char *const *>(argv));
+        _exit(123);
+    }
+    if (broken[1] >= 0)
+        close(broken[1]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the shell could not run: " << command;
 
     RunResult result;
     result.out = testing_support::ReadBytes(out_file);
