@@ -4,21 +4,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#endif
 
 #include "support/temp_dir.h"
 
 namespace e2e {
 
 namespace {
-
-// The user and group ids of nobody.
-const uid_t kNobody = 65534;
 
 // Quotes a word for the POSIX shell: everything between single quotes is
 // literal, and a single quote itself is written as '\''.
@@ -51,6 +50,56 @@ std::string drop_cr_before_lf(const std::string &text)
             result += text[i];
     }
     return result;
+}
+
+// Runs "sh -c command" with the surroundings that options ask for; false
+// when the shell could not run. capture is the folder the shell writes the
+// captured streams into.
+bool run_shell(const std::string &command, const RunOptions &options, const std::filesystem::path &capture)
+{
+#ifdef _WIN32
+    // The programs are driven from a POSIX host, also the Windows ones (under
+    // wine); built for Windows, the tests only have to compile.
+    (void)options;
+    (void)capture;
+    return std::system(("sh -c " + shell_quote(command)).c_str()) == 0;
+#else
+    const uid_t nobody = 65534;
+    bool drop_root = options.unprivileged && geteuid() == 0;
+    if (drop_root)
+        std::filesystem::permissions(capture, std::filesystem::perms::all);
+
+    // Everything the child needs is made before the fork: after it, the
+    // child only makes system calls.
+    int broken[2] = {-1, -1};
+    if (options.output == RunOptions::Output::BrokenPipe) {
+        if (pipe(broken) != 0)
+            return false;
+        close(broken[0]); // no reader, ever
+    }
+    const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+        if (broken[1] >= 0 && dup2(broken[1], 1) < 0)
+            _exit(120);
+        if (options.file_size_limit != 0) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = options.file_size_limit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(121);
+        }
+        if (drop_root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(122);
+        execv("/bin/sh", const_cast<char *const *>(argv));
+        _exit(123);
+    }
+    if (broken[1] >= 0)
+        close(broken[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 } // namespace
@@ -117,39 +166,7 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
     command += " 2>" + shell_quote(err_file);
     command += "; echo $? >" + shell_quote(rc_file);
 
-    bool drop_root = options.unprivileged && geteuid() == 0;
-    if (drop_root)
-        std::filesystem::permissions(capture.path(), std::filesystem::perms::all);
-
-    // Everything the child needs is made before the fork: after it, the
-    // child only makes system calls.
-    int broken[2] = {-1, -1};
-    if (options.output == RunOptions::Output::BrokenPipe) {
-        EXPECT_EQ(pipe(broken), 0);
-        close(broken[0]); // no reader, ever
-    }
-    const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
-    pid_t child = fork();
-    EXPECT_GE(child, 0);
-    if (child == 0) {
-        if (broken[1] >= 0 && dup2(broken[1], 1) < 0)
-            _exit(120);
-        if (options.file_size_limit != 0) {
-            struct rlimit limit;
-            limit.rlim_cur = limit.rlim_max = options.file_size_limit;
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(121);
-        }
-        if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(122);
-        execv("/bin/sh", const_cast<char *const *>(argv));
-        _exit(123);
-    }
-    if (broken[1] >= 0)
-        close(broken[1]);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the shell could not run: " << command;
+    EXPECT_TRUE(run_shell(command, options, capture.path())) << "the shell could not run: " << command;
 
     RunResult result;
     result.out = testing_support::ReadBytes(out_file);

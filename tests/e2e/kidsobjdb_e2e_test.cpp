@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -460,7 +462,9 @@ TEST(KidsObjDBCommandLine, BlobEntryThatIsNoFileIsRefused)
         {"a link to a file", [&](const fs::path &p) { return !wine && make_link(outside.path() / "secret", p); }},
         {"a dangling link", [&](const fs::path &p) { return !wine && make_link(outside.path() / "gone", p); }},
         {"a folder", [](const fs::path &p) { return fs::create_directory(p); }},
+#ifndef _WIN32
         {"a pipe", [&](const fs::path &p) { return !wine && mkfifo(p.c_str(), 0600) == 0; }},
+#endif
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -173,6 +173,10 @@ TEST(MtlConversion, StandardOutputThatTakesNothingDoesNotStopTheConversion)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // wine gives a program started without standard input and output a
+        // console of its own, which ends it at its first console write.
+        if (c.output == Output::Closed && e2e::WindowsPrograms())
+            continue;
         TempDir dir;
         dir.write("abc.mtl", binary);
         e2e::RunOptions options;

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+// Driven from a POSIX host, also for the Windows programs; the Windows build
+// of the tests compiles none of this.
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "e2e/cli_runner.h"
 #include "support/temp_dir.h"
@@ -291,3 +294,5 @@ TEST(OutputSafety, OutputThatIsALinkIsRefusedAndNotFollowed)
     EXPECT_EQ(outside.read("target"), kEarlier);
     EXPECT_EQ(names_in(dir.path()), sorted({binary.input, binary.output}));
 }
+
+#endif // _WIN32

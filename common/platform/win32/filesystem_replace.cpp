@@ -130,7 +130,12 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
         if (!GetFileInformationByHandle(probe, &info))
             return fail_closing(probe, errno_of(GetLastError()));
         CloseHandle(probe);
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !replace_link) {
+        // Windows refuses to write a read-only file; the check is made here
+        // as well, since the open above may be granted where Windows is only
+        // emulated.
+        bool refused = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ||
+                       ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !replace_link);
+        if (refused) {
             errno = EACCES;
             return nullptr;
         }
