@@ -134,6 +134,10 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 // then left for the caller to remove.
 int CommitReplacement(const std::string &temp_path, const std::string &target);
 
+// Removes a new file from OpenReplacement that will not be put in place.
+// Returns 0, or -1 with errno set.
+int DiscardReplacement(const std::string &temp_path);
+
 // Opens the existing regular file path for reading without following a
 // link at its last component: for files in a folder that came with the
 // data, where a link could lead anywhere. The kind of file is checked on the

@@ -71,7 +71,8 @@ void open_failure(const std::string &path, bool show_error)
 {
     if (show_error) {
         const char *reason = std::strerror(errno);
-        DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(), reason);
+        DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(),
+                    reason);
     }
 }
 

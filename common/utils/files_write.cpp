@@ -44,15 +44,15 @@ void report_write_failure(const std::string &path)
 void drop(const std::string &temp_path)
 {
     int error = errno;
-    Platform::RemoveFile(temp_path);
+    Platform::DiscardReplacement(temp_path);
     errno = error;
 }
 
 // What writing the new content of a file came to.
 struct Written {
-    uint64_t count = 0;     // bytes handed over to the file
-    bool complete = false;  // all of them, flushed and closed
-    std::string temp_path;  // the new file to put in place; "" when none
+    uint64_t count = 0;    // bytes handed over to the file
+    bool complete = false; // all of them, flushed and closed
+    std::string temp_path; // the new file to put in place; "" when none
 };
 
 // Writes data into the new file that is to replace path (or into path

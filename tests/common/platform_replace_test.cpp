@@ -95,8 +95,8 @@ TEST(OpenReplacement, RefusesWhatOpeningTheTargetForWritingRefuses)
     TempDir dir;
     fs::create_directory(dir.path() / "folder");
     dir.write("locked.txt", "keep");
-    fs::permissions(dir.path() / "locked.txt", fs::perms::owner_write | fs::perms::group_write |
-                                                    fs::perms::others_write,
+    fs::permissions(dir.path() / "locked.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     struct Case {
         const char *name;

@@ -459,8 +459,10 @@ TEST(KidsObjDBCommandLine, BlobEntryThatIsNoFileIsRefused)
     };
     const bool wine = e2e::WindowsPrograms(); // wine shows a Unix link as the file it leads to
     const Case cases[] = {
-        {"a link to a file", [&](const fs::path &p) { return !wine && make_link(outside.path() / "secret", p); }},
-        {"a dangling link", [&](const fs::path &p) { return !wine && make_link(outside.path() / "gone", p); }},
+        {"a link to a file",
+         [&](const fs::path &p) { return !wine && make_link(outside.path() / "secret", p); }},
+        {"a dangling link",
+         [&](const fs::path &p) { return !wine && make_link(outside.path() / "gone", p); }},
         {"a folder", [](const fs::path &p) { return fs::create_directory(p); }},
 #ifndef _WIN32
         {"a pipe", [&](const fs::path &p) { return !wine && mkfifo(p.c_str(), 0600) == 0; }},
@@ -498,8 +500,9 @@ TEST(KidsObjDBCommandLine, DecompileReplacesALinkInTheBlobFolderWithoutWritingTh
     ASSERT_TRUE(make_link(outside.path() / "secret", dir.path() / "db/Weapon_0x00000010.bin"));
     e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, std::string("Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n") +
-                           e2e::kPrompt);
+    EXPECT_EQ(run.out,
+              std::string("Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n") +
+                  e2e::kPrompt);
     EXPECT_FALSE(fs::is_symlink(dir.path() / "db/Weapon_0x00000010.bin"));
     EXPECT_EQ(dir.read("db/Weapon_0x00000010.bin"), std::string(200, '\x07'));
     EXPECT_EQ(outside.read("secret"), "secret");

@@ -160,7 +160,8 @@ TEST(MtlConversion, StandardOutputThatTakesNothingDoesNotStopTheConversion)
     // who has gone can no longer take.
     const std::string binary =
         mtl_bytes({{name_hash("MPR_Muscle_Character_SRDFACE150_mole_BLEND"), {}}}, {}, {});
-    const std::string text = std::string(kHeader) + "MPR_Muscle_Character_SRDFACE150_mole_BLEND\r\n" + kClothHeader;
+    const std::string text =
+        std::string(kHeader) + "MPR_Muscle_Character_SRDFACE150_mole_BLEND\r\n" + kClothHeader;
     using Output = e2e::RunOptions::Output;
     struct Case {
         const char *name;

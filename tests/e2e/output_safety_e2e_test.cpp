@@ -105,8 +105,8 @@ std::vector<std::string> sorted(std::vector<std::string> names)
 // The message of an output that the system refused, with its reason.
 std::string refused(const std::string &path, const std::string &reason)
 {
-    return "Cannot open for overwrite/create, the file \"" + path + "\"\nError given by the system: " + reason +
-           "\n";
+    return "Cannot open for overwrite/create, the file \"" + path +
+           "\"\nError given by the system: " + reason + "\n";
 }
 
 struct Conversion {
@@ -139,7 +139,8 @@ void lay_out(const TempDir &dir, const Conversion &c)
     dir.write(c.output, std::string(kEarlier));
 }
 
-void expect_kept(const TempDir &dir, const Conversion &c, const e2e::RunResult &run, const std::string &reason)
+void expect_kept(const TempDir &dir, const Conversion &c, const e2e::RunResult &run,
+                 const std::string &reason)
 {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, e2e::kPrompt);
@@ -235,8 +236,8 @@ TEST(OutputSafety, PermissionsAreHonouredAndTheEarlierOutputKept)
     const fs::perms closed_folder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec;
     const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    const fs::perms writable = read_only | fs::perms::owner_write | fs::perms::group_write |
-                               fs::perms::others_write;
+    const fs::perms writable =
+        read_only | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     struct Case {
         const char *name;
         fs::perms folder;

@@ -92,7 +92,8 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 
     std::string folder = folder_of(target);
     auto create = [exists, &existing](const std::string &candidate) -> FILE * {
-        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        int fd =
+            open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0)
             return nullptr;
         if (exists) {
@@ -118,6 +119,11 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 int CommitReplacement(const std::string &temp_path, const std::string &target)
 {
     return rename(temp_path.c_str(), target.c_str());
+}
+
+int DiscardReplacement(const std::string &temp_path)
+{
+    return unlink(temp_path.c_str());
 }
 
 } // namespace Platform

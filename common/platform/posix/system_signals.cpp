@@ -2,8 +2,7 @@
 
 #include <csignal>
 
-namespace Platform
-{
+namespace Platform {
 
 void KeepRunningOnRefusedWrites()
 {

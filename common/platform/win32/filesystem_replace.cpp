@@ -150,8 +150,8 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
     std::string folder = folder_of(target);
     auto create = [](const std::string &candidate) -> FILE * {
         std::wstring wide_candidate = to_wide(candidate);
-        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             set_errno_from_system();
             return nullptr;
@@ -176,13 +176,22 @@ int CommitReplacement(const std::string &temp_path, const std::string &target)
     return 0;
 }
 
+int DiscardReplacement(const std::string &temp_path)
+{
+    if (!DeleteFileW(to_wide(temp_path).c_str())) {
+        set_errno_from_system();
+        return -1;
+    }
+    return 0;
+}
+
 FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
 {
     // The reparse point itself is opened, never what it leads to; a folder
     // opens only with the backup flag, and is then refused by its kind.
-    HANDLE handle = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         set_errno_from_system();
         return nullptr;

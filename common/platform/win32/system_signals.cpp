@@ -1,7 +1,6 @@
 #include "common/platform/system.h"
 
-namespace Platform
-{
+namespace Platform {
 
 // A write to a closed pipe or past a quota fails with an error here; there
 // is no signal to turn off.
