@@ -108,7 +108,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
         FILE *file = stream_over(fd, "wb");
         if (!file) {
             int error = errno;
-            unlink(candidate.c_str());
+            DiscardReplacement(candidate);
             errno = error;
         }
         return file;

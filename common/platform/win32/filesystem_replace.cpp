@@ -149,8 +149,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 
     std::string folder = folder_of(target);
     auto create = [](const std::string &candidate) -> FILE * {
-        std::wstring wide_candidate = to_wide(candidate);
-        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        HANDLE handle = CreateFileW(to_wide(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             set_errno_from_system();
@@ -159,7 +158,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
         FILE *file = stream_over(handle, _O_WRONLY, "wb");
         if (!file) {
             int error = errno;
-            DeleteFileW(wide_candidate.c_str());
+            DiscardReplacement(candidate);
             errno = error;
         }
         return file;
