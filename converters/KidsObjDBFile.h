@@ -17,6 +17,10 @@
 
 #include "common/BaseFile.h"
 
+namespace Utils {
+class PendingFiles;
+}
+
 // Column type codes. DO NOT CHANGE THESE VALUES: they are stored in the file.
 // Codes 6, 7, 9, 11 and every code above 13 are invalid.
 enum KidsODBColumnType : uint32_t {
@@ -142,9 +146,12 @@ struct KidsODBColumn {
     // Appends a "Column" element to parent and returns it; null when a blob
     // file cannot be written. object_name is the object's name text, which
     // names its blob files; blob_names, when given, keeps blob file names
-    // unique across one document.
+    // unique across one document. blob_files, when given, receives the blob
+    // file to put in place with the rest of the document; without it the
+    // blob file is replaced at once.
     TiXmlElement *Decompile(TiXmlNode *parent, const std::string &object_name, const std::string &blob_dir,
-                            KidsODBBlobNames *blob_names = nullptr) const;
+                            KidsODBBlobNames *blob_names = nullptr,
+                            Utils::PendingFiles *blob_files = nullptr) const;
     // Reads a "Column" element; false after a message.
     bool Compile(const TiXmlElement *root, const std::string &blob_dir);
 };
@@ -159,9 +166,10 @@ struct KidsODBObject {
     std::vector<KidsODBColumn> columns;
 
     // Appends an "Object" element to parent and returns it; null when one of
-    // its columns fails.
+    // its columns fails. blob_names and blob_files as for a column.
     TiXmlElement *Decompile(TiXmlNode *parent, const std::string &blob_dir,
-                            KidsODBBlobNames *blob_names = nullptr) const;
+                            KidsODBBlobNames *blob_names = nullptr,
+                            Utils::PendingFiles *blob_files = nullptr) const;
     // Reads an "Object" element; false after a message.
     bool Compile(const TiXmlElement *root, const std::string &blob_dir);
 };
@@ -176,13 +184,17 @@ class KidsObjDBFile : public BaseFile
     // with a message). What was read stays in the object after a failure.
     bool Load(const uint8_t *buffer, size_t size) override;
 
-    // Builds the XML document; null when a blob file cannot be written.
+    // Builds the XML document and writes its blob files; null when a blob
+    // file cannot be written. The blob files are replaced only once all of
+    // them are complete (and, within DecompileToFile, the XML file too).
     TiXmlDocument *Decompile() const override;
     // Replaces the database by the document's content; false after a message.
     bool Compile(TiXmlDocument *doc, bool compile_flag = false) override;
 
     // Set the blob directory from the XML path, then run the BaseFile
-    // operation of the same name and return its result.
+    // operation of the same name and return its result. DecompileToFile
+    // puts the new blob files in place only after the XML file: a failure
+    // anywhere leaves the earlier XML file and blob files as they were.
     bool DecompileToFile(const std::string &path, bool show_error = true, bool build_path = false) override;
     bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false) override;
 
@@ -221,6 +233,11 @@ class KidsObjDBFile : public BaseFile
     uint32_t version = 0;
     uint32_t platform = 10;
     std::string blob_dir;
+
+  private:
+    // While DecompileToFile runs: the set that holds the blob files until
+    // the XML file is written too.
+    Utils::PendingFiles *pending_blobs_ = nullptr;
 };
 
 // Returns the folder of the blob files of an XML file: the file's own folder

@@ -230,7 +230,8 @@ std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffi
 
 ByteFormResult kidsodb_write_byte_forms(const KidsODBColumn &column, TiXmlElement *column_element,
                                         const std::string &object_text, const std::string &column_text,
-                                        const std::string &blob_dir, KidsODBBlobNames *blob_names)
+                                        const std::string &blob_dir, KidsODBBlobNames *blob_names,
+                                        Utils::PendingFiles *blob_files)
 {
     size_t count = column.values8.size();
     if (column.IsString()) {
@@ -265,8 +266,10 @@ ByteFormResult kidsodb_write_byte_forms(const KidsODBColumn &column, TiXmlElemen
     if (blob_names)
         file_name = blob_names->Claim(file_name);
     std::string path = Utils::MakePathString(blob_dir, file_name);
-    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(column.values8.data()), count, true,
-                              true))
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(column.values8.data());
+    Utils::PendingFiles own_file(Utils::PendingFiles::Links::Replace);
+    Utils::PendingFiles *files = blob_files ? blob_files : &own_file;
+    if (!files->Write(path, bytes, count, true, true) || !own_file.Commit(true))
         return ByteFormResult::Failed;
 
     TiXmlElement *rows = new TiXmlElement("Rows");
@@ -307,25 +310,28 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
             return false;
         }
         std::string path = Utils::MakePathString(blob_dir, text);
-        uint64_t file_size = Utils::GetFileSize(path);
-        if (file_size != ~uint64_t(0) && file_size > kMaxColumnBytes) {
-            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
-                        path.c_str());
-            return false;
-        }
+        // The blob folder may come from anywhere: a link in it could lead to
+        // any file of the system, so only a regular file itself is read.
+        uint8_t *data = nullptr;
         uint64_t size = 0;
-        uint8_t *data = Utils::ReadFile(path, &size, true);
-        if (!data)
-            return false;
-        bool fits = size <= kMaxColumnBytes;
-        if (fits)
+        switch (Utils::ReadFolderEntry(path, kMaxColumnBytes, &data, &size, true)) {
+        case Utils::EntryRead::Done:
             set_column_bytes(column, data, size_t(size));
-        delete[] data;
-        if (!fits) {
+            delete[] data;
+            return true;
+        case Utils::EntryRead::NotAFile:
+            DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                        "directory, but \"%s\" is a link or not a regular file.",
+                        line, path.c_str());
+            return false;
+        case Utils::EntryRead::TooLarge:
             DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
                         path.c_str());
+            return false;
+        case Utils::EntryRead::Failed:
+            break;
         }
-        return fits;
+        return false;
     }
 
     DebugPrintf(
@@ -338,7 +344,13 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
 bool KidsObjDBFile::DecompileToFile(const std::string &path, bool show_error, bool build_path)
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb.xml");
-    return BaseFile::DecompileToFile(path, show_error, build_path);
+    // Decompile writes the blob files into this set; they take their places
+    // only after the XML file has taken its own.
+    Utils::PendingFiles blobs(Utils::PendingFiles::Links::Replace);
+    pending_blobs_ = &blobs;
+    bool written = BaseFile::DecompileToFile(path, show_error, build_path);
+    pending_blobs_ = nullptr;
+    return written && blobs.Commit(true);
 }
 
 bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)

@@ -118,7 +118,8 @@ const char *kidsodb_type_name(uint32_t type)
 }
 
 TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &object_name,
-                                       const std::string &blob_dir, KidsODBBlobNames *blob_names) const
+                                       const std::string &blob_dir, KidsODBBlobNames *blob_names,
+                                       Utils::PendingFiles *blob_files) const
 {
     std::unique_ptr<TiXmlElement> element(new TiXmlElement("Column"));
     std::string name_text = kidsobjdb_name_text(name);
@@ -130,7 +131,8 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
 
     ByteFormResult form = ByteFormResult::NotUsed;
     if (type == KIDSODB_UINT8)
-        form = kidsodb_write_byte_forms(*this, element.get(), object_name, name_text, blob_dir, blob_names);
+        form = kidsodb_write_byte_forms(*this, element.get(), object_name, name_text, blob_dir, blob_names,
+                                        blob_files);
     if (form == ByteFormResult::Failed)
         return nullptr;
     if (form == ByteFormResult::NotUsed)
@@ -142,7 +144,7 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
 }
 
 TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blob_dir,
-                                       KidsODBBlobNames *blob_names) const
+                                       KidsODBBlobNames *blob_names, Utils::PendingFiles *blob_files) const
 {
     std::string name_text = kidsobjdb_name_text(name);
     std::unique_ptr<TiXmlElement> element(new TiXmlElement("Object"));
@@ -156,7 +158,7 @@ TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blo
     }
 
     for (const KidsODBColumn &column : columns) {
-        if (!column.Decompile(element.get(), name_text, blob_dir, blob_names))
+        if (!column.Decompile(element.get(), name_text, blob_dir, blob_names, blob_files))
             return nullptr;
     }
 
@@ -175,11 +177,17 @@ TiXmlDocument *KidsObjDBFile::Decompile() const
     root->SetAttribute("platform", int(platform));
     root->SetAttribute("name_file", kidsobjdb_name_text(name_file));
 
+    // Within DecompileToFile the blob files wait for the XML file; on their
+    // own they wait only for each other.
+    Utils::PendingFiles own_blobs(Utils::PendingFiles::Links::Replace);
+    Utils::PendingFiles *blob_files = pending_blobs_ ? pending_blobs_ : &own_blobs;
     KidsODBBlobNames blob_names;
     for (const KidsODBObject &object : objects) {
-        if (!object.Decompile(root.get(), blob_dir, &blob_names))
+        if (!object.Decompile(root.get(), blob_dir, &blob_names, blob_files))
             return nullptr;
     }
+    if (!own_blobs.Commit(true))
+        return nullptr;
 
     doc->LinkEndChild(root.release());
     return doc.release();

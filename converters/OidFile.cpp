@@ -61,31 +61,30 @@ bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)
     if (bones_map.empty())
         CreateNamesMap();
 
-    // Binary mode: the line ends are written as CR LF on every platform.
-    FILE *file = Platform::OpenFile(path, "wb");
-    if (!file) {
-        DebugPrintf("Cannot open \"%s\" for writing.\n", path.c_str());
-        return false;
-    }
-
-    bool ok = std::fputs(";\r\n; object id,name\r\n;\r\n", file) >= 0;
+    // CR LF line ends on every platform. The whole text is built first and
+    // written at once, so that the file is replaced only when complete.
+    std::string text = ";\r\n; object id,name\r\n;\r\n";
+    bool resolved = true;
     for (const OIDEntry &entry : oid_entries) {
-        if (!ok)
-            break;
         auto it = bones_map.find(entry.name_hash);
         std::string name;
         if (it != bones_map.end()) {
             name = it->second;
         } else {
             name = unresolved_table_name(entry.name_hash);
-            if (all_resolved)
-                *all_resolved = false;
+            resolved = false;
         }
-        ok = std::fprintf(file, "%u,%s\r\n", entry.object_id, name.c_str()) >= 0;
+        text += std::to_string(entry.object_id) + "," + name + "\r\n";
     }
-    ok = ok && std::fputs("\r\n", file) >= 0;
-    // Closing flushes what is still buffered: its failure is a failed write.
-    if (std::fclose(file) != 0)
-        ok = false;
-    return ok;
+    text += "\r\n";
+
+    uint64_t written =
+        Utils::WriteFileST(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false);
+    if (written == UINT64_MAX) {
+        DebugPrintf("Cannot open \"%s\" for writing.\n", path.c_str());
+        return false;
+    }
+    if (all_resolved && !resolved)
+        *all_resolved = false;
+    return written == text.size();
 }

@@ -65,6 +65,11 @@ std::string MakeOutputPath(const std::string &input, OutputRule rule)
 
 int RunDriver(int argc, char **argv)
 {
+    // Standard output may be a pipe whose reader has gone, and a file-size
+    // limit may stop a write: either way the conversion goes on, and a write
+    // that fails is a failure the conversion reports, not the end.
+    Platform::KeepRunningOnRefusedWrites();
+
     if (argc != 2 && argc != 3) {
         DebugPrintf("Bad usage. Usage: [-option] %s file\n", argc > 0 && argv[0] ? argv[0] : "");
         return refuse();

@@ -126,6 +126,45 @@ const unsigned kRemoveNoConfirmation = 0x0010; // no "are you sure"
 // of it may be left.
 bool RemoveTree(const std::string &path, unsigned flags);
 
+// Files replaced whole. An output is written into a new file beside it and
+// put in its place only once complete, so that a failed write (a full disk,
+// a file-size limit, a kill) leaves the earlier file as it was. Paths are
+// UTF-8; Windows gets them as UTF-16.
+//
+// Opens a new, empty file for binary writing in the folder of target, to
+// take target's place through CommitReplacement once written and closed,
+// and stores its name in *temp_path. The file is created exclusively under a
+// fresh name (never one that exists) and takes the permission bits of the
+// file it will replace (and, where the system allows, its owner and group).
+// The checks that opening target for writing makes come first, with the
+// same errors: a folder (EISDIR; EACCES on Windows) or a file that may not
+// be written (EACCES) is refused. A symbolic link at target (on Windows any
+// reparse point) is never followed: with replace_link it is replaced like a
+// missing file, otherwise refused (ELOOP; EACCES on Windows). A target that
+// exists but is no regular file (a device, a pipe) is opened itself for
+// writing, as it is, and *temp_path is left empty: there is no file to
+// replace. NULL with errno set when nothing could be opened.
+FILE *OpenReplacement(const std::string &target, bool replace_link, std::string *temp_path);
+
+// Puts the closed file temp_path in the place of target in one step (POSIX
+// rename, Windows MoveFileExW): whoever opens target finds either the old
+// file or the whole new one. Returns 0, or -1 with errno set; temp_path is
+// then left for the caller to remove.
+int CommitReplacement(const std::string &temp_path, const std::string &target);
+
+// Removes a new file from OpenReplacement that will not be put in place.
+// Returns 0, or -1 with errno set.
+int DiscardReplacement(const std::string &temp_path);
+
+// Opens the existing regular file path for reading without following a
+// link at its last component: for files in a folder that came with the
+// data, where a link could lead anywhere. The kind of file is checked on the
+// file opened, so it cannot change between the check and the open. NULL
+// with errno ELOOP for a link (on Windows any reparse point), EISDIR for a
+// folder, EINVAL for anything else that is no regular file, or the error of
+// the open.
+FILE *OpenEntryNoFollow(const std::string &path, const char *mode);
+
 } // namespace Platform
 
 #endif // COMMON_PLATFORM_FILESYSTEM_H

@@ -79,6 +79,13 @@ int RunShellCommand(const std::string &program, const std::vector<std::string> &
 // zombie. -1 when the program cannot be started.
 int StartProgram(const std::string &program, const std::vector<std::string> &args, bool wait);
 
+// Makes a write that the system refuses end in an error the caller sees,
+// never in the end of the process: a write to a pipe that nobody reads
+// (EPIPE, instead of SIGPIPE) and a write past the file-size limit (EFBIG,
+// instead of SIGXFSZ). For the start of a program; children started later
+// inherit it. Windows raises neither signal: nothing to do there.
+void KeepRunningOnRefusedWrites();
+
 } // namespace Platform
 
 #endif // COMMON_PLATFORM_SYSTEM_H

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Utils {
 
@@ -52,6 +53,22 @@ uint8_t *ReadFileFrom(const std::string &path, uint64_t offset, uint64_t size, b
 // Replaces text with the file's bytes up to its first NUL, as stored (CR LF
 // and a byte-order mark stay). False, text untouched, when it cannot be read.
 bool ReadTextFile(const std::string &path, std::string &text, bool show_error = true);
+
+// How ReadFolderEntry ended.
+enum class EntryRead {
+    Done,     // *data holds the whole file
+    NotAFile, // a link, a folder or anything else that is no regular file
+    TooLarge, // more than the bytes allowed
+    Failed,   // it cannot be opened or read (reported with show_error)
+};
+
+// Reads a whole file that lies in a folder that came with the data, where a
+// link could lead anywhere: a link at path is never followed, and the file
+// opened must be a regular file of at most max_size bytes. Done: *data is a
+// new[] buffer and *size its length. NotAFile and TooLarge print nothing,
+// so that the caller can say why; Failed prints what ReadFile prints.
+EntryRead ReadFolderEntry(const std::string &path, uint64_t max_size, uint8_t **data, uint64_t *size,
+                          bool show_error = true);
 
 // --- Directories -----------------------------------------------------------
 
@@ -89,21 +106,66 @@ FILE *fopen_create_path(const std::string &path, const char *mode);
 FILE *fopen_create_path(const std::u16string &path, const char *mode);
 
 // --- Whole-file writes -----------------------------------------------------
+//
+// A file is never rewritten in place: the bytes go into a new file beside it
+// (Platform::OpenReplacement), which takes its place only once complete and
+// closed. A failed write leaves the earlier file as it was and no new file
+// behind. A device or a pipe is written as it is; a symbolic link is
+// refused, neither followed nor replaced. Messages name the file itself,
+// with the system's reason for the step that failed.
 
 // Writes size bytes of data as the whole file. Returns the count written
-// (a failed flush or close counts as a short write and gives 0), or all ones
-// when the file cannot be opened, which is reported with show_error.
+// (0 when the bytes could not all be flushed, closed and put in place), or
+// all ones when the file cannot be opened, which is reported with
+// show_error.
 uint64_t WriteFileST(const std::string &path, const uint8_t *data, uint64_t size, bool show_error = true,
                      bool build_path = false);
 uint64_t WriteFileST(const std::u16string &path, const uint8_t *data, uint64_t size, bool show_error = true,
                      bool build_path = false);
 
-// True when every byte was written; a short write is reported with
-// show_error. A failed write may leave a partial file behind.
+// True when every byte was written and the file put in place; a failure
+// after the open is reported with show_error.
 bool WriteFileBool(const std::string &path, const uint8_t *data, uint64_t size, bool show_error = true,
                    bool build_path = false);
 bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t size, bool show_error = true,
                    bool build_path = false);
+
+// Files that belong together (an XML file and its blob files): each is
+// written whole at once, and all are put in place later, together, so that
+// nothing of the earlier set is replaced before every new file is complete.
+// A set dropped without Commit removes its new files and leaves every
+// target as it was.
+class PendingFiles {
+public:
+    // What becomes of a symbolic link found where a file is to go: refused,
+    // as WriteFileBool refuses it, or replaced by the file (for a folder
+    // whose every entry is ours to write). Never followed.
+    enum class Links { Refuse, Replace };
+
+    explicit PendingFiles(Links links = Links::Refuse) : links_(links) {}
+    PendingFiles(const PendingFiles &) = delete;
+    PendingFiles &operator=(const PendingFiles &) = delete;
+    ~PendingFiles();
+
+    // As WriteFileBool (same result and messages), except that the new file
+    // takes path's place only on Commit.
+    bool Write(const std::string &path, const uint8_t *data, uint64_t size, bool show_error = true,
+               bool build_path = false);
+
+    // Puts the files written in place, in the order written, and empties the
+    // set. False when one cannot be put in place (reported with show_error as
+    // a failed write of its path): it and those after it are dropped, those
+    // before it stay in place.
+    bool Commit(bool show_error = true);
+
+private:
+    struct Pending {
+        std::string temp_path;
+        std::string target;
+    };
+    Links links_;
+    std::vector<Pending> pending_;
+};
 
 // Copies size bytes from the current position of from to the current
 // position of to, through one buffer of at most 16 MiB. False on a short

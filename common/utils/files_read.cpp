@@ -45,32 +45,79 @@ void read_failure(const std::string &path, bool show_error)
         DebugPrintf("Read failure on file \"%s\"\n", path.c_str());
 }
 
+// Closes a file whose reading failed; NULL after the message.
+uint8_t *close_after_failure(FILE *file, const std::string &path, bool show_error)
+{
+    std::fclose(file);
+    read_failure(path, show_error);
+    return nullptr;
+}
+
+// The length bytes of an open file from its current position, in a new[]
+// buffer; the file is closed. NULL after the message when they cannot all
+// be had.
+uint8_t *read_and_close(FILE *file, uint64_t length, const std::string &path, bool show_error)
+{
+    uint8_t *buffer = allocate(length, 0);
+    if (!buffer || !read_all(file, buffer, length)) {
+        delete[] buffer;
+        return close_after_failure(file, path, show_error);
+    }
+    std::fclose(file);
+    return buffer;
+}
+
+void open_failure(const std::string &path, bool show_error)
+{
+    if (show_error) {
+        const char *reason = std::strerror(errno);
+        DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(),
+                    reason);
+    }
+}
+
 } // namespace
 
 uint8_t *ReadFile(const std::string &path, uint64_t *size, bool show_error)
 {
     FILE *file = Platform::OpenRegularFile(path, "rb");
     if (!file) {
-        if (show_error) {
-            const char *reason = std::strerror(errno);
-            DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(),
-                        reason);
-        }
+        open_failure(path, show_error);
         return nullptr;
     }
-
     uint64_t length = 0;
-    uint8_t *buffer = nullptr;
-    bool ok =
-        measure(file, &length) && (buffer = allocate(length, 0)) != nullptr && read_all(file, buffer, length);
-    std::fclose(file);
-    if (!ok) {
-        delete[] buffer;
-        read_failure(path, show_error);
-        return nullptr;
-    }
-    *size = length;
+    uint8_t *buffer = measure(file, &length) ? read_and_close(file, length, path, show_error)
+                                             : close_after_failure(file, path, show_error);
+    if (buffer)
+        *size = length;
     return buffer;
+}
+
+EntryRead ReadFolderEntry(const std::string &path, uint64_t max_size, uint8_t **data, uint64_t *size,
+                          bool show_error)
+{
+    FILE *file = Platform::OpenEntryNoFollow(path, "rb");
+    if (!file) {
+        if (errno == ELOOP || errno == EISDIR || errno == EINVAL)
+            return EntryRead::NotAFile;
+        open_failure(path, show_error);
+        return EntryRead::Failed;
+    }
+    uint64_t length = 0;
+    if (!measure(file, &length)) {
+        close_after_failure(file, path, show_error);
+        return EntryRead::Failed;
+    }
+    if (length > max_size) {
+        std::fclose(file);
+        return EntryRead::TooLarge;
+    }
+    uint8_t *buffer = read_and_close(file, length, path, show_error);
+    if (!buffer)
+        return EntryRead::Failed;
+    *data = buffer;
+    *size = length;
+    return EntryRead::Done;
 }
 
 uint8_t *ReadFileFrom(const std::string &path, uint64_t offset, uint64_t size, bool show_error)

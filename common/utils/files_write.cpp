@@ -21,18 +21,13 @@ FILE *open_for_write(const std::string &path, bool build_path)
     return build_path ? fopen_create_path(path, "wb") : Platform::OpenFile(path, "wb");
 }
 
-FILE *open_for_write(const std::u16string &path, bool build_path)
-{
-    return build_path ? fopen_create_path(path, "wb") : Platform::WideFopen(path, u"wb");
-}
-
-// The path as the messages print it.
-std::string printable(const std::string &path)
+// The path as the messages print it and as the platform takes it: UTF-8.
+std::string utf8(const std::string &path)
 {
     return path;
 }
 
-std::string printable(const std::u16string &path)
+std::string utf8(const std::u16string &path)
 {
     return Platform::WidePathToUtf8(path);
 }
@@ -44,14 +39,36 @@ void report_write_failure(const std::string &path)
                 path.c_str(), reason);
 }
 
-template <typename Path>
-uint64_t write_file(const Path &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path)
+// Removes a new file that will not be put in place, keeping errno for the
+// message about why.
+void drop(const std::string &temp_path)
 {
-    FILE *file = open_for_write(path, build_path);
+    int error = errno;
+    Platform::DiscardReplacement(temp_path);
+    errno = error;
+}
+
+// What writing the new content of a file came to.
+struct Written {
+    uint64_t count = 0;    // bytes handed over to the file
+    bool complete = false; // all of them, flushed and closed
+    std::string temp_path; // the new file to put in place; "" when none
+};
+
+// Writes data into the new file that is to replace path (or into path
+// itself, when that is a device or a pipe). False when nothing could be
+// opened (reported with show_error). An incomplete new file is removed.
+template <typename Path>
+bool write_replacement(const Path &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path,
+                       bool replace_link, Written *result)
+{
+    FILE *file = nullptr;
+    if (!build_path || CreatePath(path, false))
+        file = Platform::OpenReplacement(utf8(path), replace_link, &result->temp_path);
     if (!file) {
         if (show_error)
-            report_write_failure(printable(path));
-        return UINT64_MAX;
+            report_write_failure(utf8(path));
+        return false;
     }
     uint64_t written = 0;
     if (size != 0 && size <= SIZE_MAX)
@@ -61,23 +78,55 @@ uint64_t write_file(const Path &path, const uint8_t *data, uint64_t size, bool s
     int saved_errno = errno;
     bool flushed = std::fflush(file) == 0;
     flushed = std::fclose(file) == 0 && flushed;
-    if (!flushed)
+    if (flushed)
+        errno = saved_errno;
+    result->count = flushed ? written : 0;
+    result->complete = flushed && written == size;
+    if (!result->complete && !result->temp_path.empty()) {
+        drop(result->temp_path);
+        result->temp_path.clear();
+    }
+    return true;
+}
+
+// Puts the complete new file in the place of target; removes it when that
+// fails.
+bool put_in_place(const std::string &temp_path, const std::string &target)
+{
+    if (temp_path.empty() || Platform::CommitReplacement(temp_path, target) == 0)
+        return true;
+    drop(temp_path);
+    return false;
+}
+
+// Writes the file and puts it in place. UINT64_MAX when it cannot be
+// opened (reported with show_error); otherwise the count, with *complete
+// telling whether path now holds every byte.
+template <typename Path>
+uint64_t write_file(const Path &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path,
+                    bool *complete)
+{
+    Written result;
+    *complete = false;
+    if (!write_replacement(path, data, size, show_error, build_path, false, &result))
+        return UINT64_MAX;
+    if (!result.complete)
+        return result.count;
+    if (!put_in_place(result.temp_path, utf8(path)))
         return 0;
-    errno = saved_errno;
-    return written;
+    *complete = true;
+    return result.count;
 }
 
 template <typename Path>
 bool write_file_bool(const Path &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path)
 {
-    uint64_t written = WriteFileST(path, data, size, show_error, build_path);
-    if (written == UINT64_MAX)
-        return false;
-    if (written == size)
-        return true;
-    if (show_error)
-        report_write_failure(printable(path));
-    return false;
+    bool complete = false;
+    if (write_file(path, data, size, show_error, build_path, &complete) == UINT64_MAX)
+        return false; // reported already
+    if (!complete && show_error)
+        report_write_failure(utf8(path));
+    return complete;
 }
 
 } // namespace
@@ -99,13 +148,15 @@ FILE *fopen_create_path(const std::u16string &path, const char *mode)
 uint64_t WriteFileST(const std::string &path, const uint8_t *data, uint64_t size, bool show_error,
                      bool build_path)
 {
-    return write_file(path, data, size, show_error, build_path);
+    bool complete = false;
+    return write_file(path, data, size, show_error, build_path, &complete);
 }
 
 uint64_t WriteFileST(const std::u16string &path, const uint8_t *data, uint64_t size, bool show_error,
                      bool build_path)
 {
-    return write_file(path, data, size, show_error, build_path);
+    bool complete = false;
+    return write_file(path, data, size, show_error, build_path, &complete);
 }
 
 bool WriteFileBool(const std::string &path, const uint8_t *data, uint64_t size, bool show_error,
@@ -118,6 +169,44 @@ bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t siz
                    bool build_path)
 {
     return write_file_bool(path, data, size, show_error, build_path);
+}
+
+PendingFiles::~PendingFiles()
+{
+    for (const Pending &file : pending_)
+        drop(file.temp_path);
+}
+
+bool PendingFiles::Write(const std::string &path, const uint8_t *data, uint64_t size, bool show_error,
+                         bool build_path)
+{
+    Written result;
+    if (!write_replacement(path, data, size, show_error, build_path, links_ == Links::Replace, &result))
+        return false; // reported already
+    if (!result.complete) {
+        if (show_error)
+            report_write_failure(path);
+        return false;
+    }
+    if (!result.temp_path.empty())
+        pending_.push_back({result.temp_path, path});
+    return true;
+}
+
+bool PendingFiles::Commit(bool show_error)
+{
+    std::vector<Pending> files;
+    files.swap(pending_);
+    for (size_t i = 0; i < files.size(); i++) {
+        if (put_in_place(files[i].temp_path, files[i].target))
+            continue;
+        if (show_error)
+            report_write_failure(files[i].target);
+        for (size_t j = i + 1; j < files.size(); j++)
+            drop(files[j].temp_path);
+        return false;
+    }
+    return true;
 }
 
 bool DoCopyFile(FILE *from, FILE *to, uint64_t size)

@@ -13,6 +13,8 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/resource.h>
 #endif
 
 #include "support/temp_dir.h"
@@ -446,6 +448,164 @@ TEST(FileOperations, MkdirRemoveRename)
     EXPECT_TRUE(Utils::RemoveEmptyDir(d));
     EXPECT_TRUE(Utils::RemoveFile(dir.file("g")));
     EXPECT_FALSE(dir.exists("g"));
+}
+
+// What a link at a path to be written gives: refused, never followed.
+#ifdef _WIN32
+const int kLinkRefused = EACCES;
+const int kIsAFolder = EACCES;
+#else
+const int kLinkRefused = ELOOP;
+const int kIsAFolder = EISDIR;
+#endif
+
+bool make_link(const fs::path &to, const fs::path &link)
+{
+    std::error_code ec;
+    fs::create_symlink(to, link, ec);
+    return !ec;
+}
+
+#ifndef _WIN32
+TEST(WriteFile, FailedWriteKeepsTheEarlierFileAndLeavesNothingBehind)
+{
+    TempDir dir;
+    dir.write("out.bin", "earlier");
+    std::string path = dir.file("out.bin");
+    std::vector<uint8_t> data(4096, 'n');
+
+    // A file-size limit refuses the bytes past it (EFBIG, not the signal).
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testing::internal::CaptureStderr();
+    bool written = Utils::WriteFileBool(path, data.data(), data.size(), true, false);
+    uint64_t count = Utils::WriteFileST(path, data.data(), data.size(), true, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_NE(count, data.size());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), write_failure(path, EFBIG));
+    EXPECT_EQ(dir.read("out.bin"), "earlier");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"out.bin"});
+}
+#endif
+
+TEST(WriteFile, ReplacesTheFileWholeAndRefusesALink)
+{
+    TempDir dir;
+    dir.write("out.bin", "a much longer earlier content");
+    EXPECT_TRUE(Utils::WriteFileBool(dir.file("out.bin"), bytes_of("short"), 5, true, false));
+    EXPECT_EQ(dir.read("out.bin"), "short");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"out.bin"});
+
+    TempDir outside;
+    outside.write("secret", "secret");
+    if (!make_link(outside.path() / "secret", dir.path() / "link.bin"))
+        GTEST_SKIP() << "no symbolic links here";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Utils::WriteFileBool(dir.file("link.bin"), bytes_of("x"), 1, true, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), write_failure(dir.file("link.bin"), kLinkRefused));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.bin"));
+    EXPECT_EQ(outside.read("secret"), "secret");
+}
+
+TEST(PendingFiles, TargetsAreReplacedTogetherOnCommitOnly)
+{
+    TempDir dir;
+    dir.write("a.bin", "old a");
+    dir.write("b.bin", "old b");
+    {
+        Utils::PendingFiles files;
+        EXPECT_TRUE(files.Write(dir.file("a.bin"), bytes_of("new a"), 5));
+        EXPECT_TRUE(files.Write(dir.file("sub/c.bin"), bytes_of("new c"), 5, true, true));
+        EXPECT_EQ(dir.read("a.bin"), "old a");
+        EXPECT_FALSE(dir.exists("sub/c.bin"));
+        EXPECT_EQ(dir.list().size(), 5u); // two targets, a folder and two new files
+    }
+    // Dropped without Commit: nothing changed, nothing left but the folder.
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bin", "b.bin", "sub"}));
+    EXPECT_EQ(dir.read("a.bin"), "old a");
+
+    Utils::PendingFiles files;
+    EXPECT_TRUE(files.Write(dir.file("a.bin"), bytes_of("new a"), 5));
+    EXPECT_TRUE(files.Write(dir.file("b.bin"), bytes_of("new b"), 5));
+    EXPECT_TRUE(files.Commit());
+    EXPECT_EQ(dir.read("a.bin"), "new a");
+    EXPECT_EQ(dir.read("b.bin"), "new b");
+    EXPECT_TRUE(files.Commit()); // empty now
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bin", "b.bin", "sub"}));
+}
+
+TEST(PendingFiles, FailedCommitReportsAndDropsTheRest)
+{
+    TempDir dir;
+    dir.write("b.bin", "old b");
+    dir.write("c.bin", "old c");
+    Utils::PendingFiles files;
+    EXPECT_TRUE(files.Write(dir.file("a.bin"), bytes_of("new a"), 5));
+    EXPECT_TRUE(files.Write(dir.file("b.bin"), bytes_of("new b"), 5));
+    EXPECT_TRUE(files.Write(dir.file("c.bin"), bytes_of("new c"), 5));
+    // b's place is taken by a folder before the files are put in place.
+    fs::remove(dir.path() / "b.bin");
+    fs::create_directory(dir.path() / "b.bin");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(files.Commit(true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), write_failure(dir.file("b.bin"), kIsAFolder));
+    EXPECT_EQ(dir.read("a.bin"), "new a");
+    EXPECT_EQ(dir.read("c.bin"), "old c");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
+}
+
+TEST(PendingFiles, LinksAreRefusedOrReplacedButNeverFollowed)
+{
+    TempDir dir;
+    TempDir outside;
+    outside.write("secret", "secret");
+    if (!make_link(outside.path() / "secret", dir.path() / "x.bin"))
+        GTEST_SKIP() << "no symbolic links here";
+
+    Utils::PendingFiles refusing;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(refusing.Write(dir.file("x.bin"), bytes_of("ours"), 4));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), write_failure(dir.file("x.bin"), kLinkRefused));
+
+    Utils::PendingFiles replacing(Utils::PendingFiles::Links::Replace);
+    EXPECT_TRUE(replacing.Write(dir.file("x.bin"), bytes_of("ours"), 4));
+    EXPECT_TRUE(replacing.Commit());
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "x.bin"));
+    EXPECT_EQ(dir.read("x.bin"), "ours");
+    EXPECT_EQ(outside.read("secret"), "secret");
+}
+
+TEST(ReadFolderEntry, OnlyARegularFileItselfWithinTheLimit)
+{
+    TempDir dir;
+    TempDir outside;
+    dir.write("blob.bin", "bytes");
+    outside.write("secret", "secret");
+    fs::create_directory(dir.path() / "folder");
+    bool links = make_link(outside.path() / "secret", dir.path() / "link.bin");
+
+    uint8_t *data = nullptr;
+    uint64_t size = 0;
+    ASSERT_EQ(Utils::ReadFolderEntry(dir.file("blob.bin"), 5, &data, &size), Utils::EntryRead::Done);
+    EXPECT_EQ(text_of(data, size), "bytes");
+    delete[] data;
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Utils::ReadFolderEntry(dir.file("blob.bin"), 4, &data, &size), Utils::EntryRead::TooLarge);
+    EXPECT_EQ(Utils::ReadFolderEntry(dir.file("folder"), 5, &data, &size), Utils::EntryRead::NotAFile);
+    if (links) {
+        EXPECT_EQ(Utils::ReadFolderEntry(dir.file("link.bin"), 99, &data, &size), Utils::EntryRead::NotAFile);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Utils::ReadFolderEntry(dir.file("none.bin"), 5, &data, &size), Utils::EntryRead::Failed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), open_failure(dir.file("none.bin"), ENOENT));
 }
 
 } // namespace

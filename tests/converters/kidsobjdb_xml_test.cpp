@@ -2,6 +2,7 @@
 // message of the reader, the byte-column forms and the blob files.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -498,6 +499,49 @@ TEST(KidsObjDBByteColumns, BlobFileFaults)
     testing::internal::CaptureStderr();
     EXPECT_EQ(writer.Decompile(), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(KidsObjDBByteColumns, BlobFilesAreReplacedOnlyWithTheWholeOutput)
+{
+    testing_support::TempDir dir;
+    KidsObjDBFile writer;
+    writer.blob_dir = dir.file("blobs");
+    writer.objects.resize(2);
+    writer.objects[0].name = 0xAB1;
+    writer.objects[1].name = 0xAB2;
+    writer.objects[0].columns.push_back(ByteColumn(7, std::string(200, 'a')));
+    writer.objects[1].columns.push_back(ByteColumn(7, std::string(200, 'b')));
+    const std::string first = "blobs/0x00000ab1_0x00000007.bin";
+    const std::string second = "blobs/0x00000ab2_0x00000007.bin";
+    dir.write(first, "earlier 1");
+
+    // The second blob file cannot be written: the first stays as it was.
+    std::filesystem::create_directory(dir.path() / second);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(writer.Decompile(), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.read(first), "earlier 1");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"blobs", first, second}));
+
+    // Every blob file complete, but the XML file cannot be written: the
+    // blob files stay as they were too.
+    std::filesystem::remove(dir.path() / second);
+    dir.write(second, "earlier 2");
+    std::filesystem::create_directory(dir.path() / "blobs.kidsobjdb.xml");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.DecompileToFile(dir.file("blobs.kidsobjdb.xml"), true, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Cannot create/write file \"" + dir.file("blobs.kidsobjdb.xml") + "\"\n");
+    EXPECT_EQ(dir.read(first), "earlier 1");
+    EXPECT_EQ(dir.read(second), "earlier 2");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"blobs", "blobs.kidsobjdb.xml", first, second}));
+
+    // On its own, a complete document has its blob files in place.
+    TiXmlDocument *doc = writer.Decompile();
+    ASSERT_NE(doc, nullptr);
+    delete doc;
+    EXPECT_EQ(dir.read(first), std::string(200, 'a'));
+    EXPECT_EQ(dir.read(second), std::string(200, 'b'));
 }
 
 TEST(KidsObjDBByteColumns, ClashingBlobNamesStayApart)

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "support/temp_dir.h"
 
 namespace e2e {
@@ -45,6 +52,56 @@ std::string drop_cr_before_lf(const std::string &text)
     return result;
 }
 
+// Runs "sh -c command" with the surroundings that options ask for; false
+// when the shell could not run. capture is the folder the shell writes the
+// captured streams into.
+bool run_shell(const std::string &command, const RunOptions &options, const std::filesystem::path &capture)
+{
+#ifdef _WIN32
+    // The programs are driven from a POSIX host, also the Windows ones (under
+    // wine); built for Windows, the tests only have to compile.
+    (void)options;
+    (void)capture;
+    return std::system(("sh -c " + shell_quote(command)).c_str()) == 0;
+#else
+    const uid_t nobody = 65534;
+    bool drop_root = options.unprivileged && geteuid() == 0;
+    if (drop_root)
+        std::filesystem::permissions(capture, std::filesystem::perms::all);
+
+    // Everything the child needs is made before the fork: after it, the
+    // child only makes system calls.
+    int broken[2] = {-1, -1};
+    if (options.output == RunOptions::Output::BrokenPipe) {
+        if (pipe(broken) != 0)
+            return false;
+        close(broken[0]); // no reader, ever
+    }
+    const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+        if (broken[1] >= 0 && dup2(broken[1], 1) < 0)
+            _exit(120);
+        if (options.file_size_limit != 0) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = options.file_size_limit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(121);
+        }
+        if (drop_root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(122);
+        execv("/bin/sh", const_cast<char *const *>(argv));
+        _exit(123);
+    }
+    if (broken[1] >= 0)
+        close(broken[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
+}
+
 } // namespace
 
 // The Windows programs run under wine with the built test binary for Linux:
@@ -77,6 +134,12 @@ const std::string &ConverterFast()
 
 RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd)
 {
+    return Run(program, args, cwd, RunOptions());
+}
+
+RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+              const RunOptions &options)
+{
     testing_support::TempDir capture;
     std::string out_file = capture.file("stdout");
     std::string err_file = capture.file("stderr");
@@ -86,12 +149,24 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
     std::string command = "cd " + shell_quote(cwd) + " && " + ShellWords(program);
     for (const std::string &arg : args)
         command += " " + shell_quote(arg);
-    command += " <&- >" + shell_quote(out_file) + " 2>" + shell_quote(err_file);
+    command += " <&-";
+    switch (options.output) {
+    case RunOptions::Output::Captured:
+        command += " >" + shell_quote(out_file);
+        break;
+    case RunOptions::Output::BrokenPipe:
+        break; // set up below, before the shell starts
+    case RunOptions::Output::Closed:
+        command += " >&-";
+        break;
+    case RunOptions::Output::Full:
+        command += " >/dev/full";
+        break;
+    }
+    command += " 2>" + shell_quote(err_file);
     command += "; echo $? >" + shell_quote(rc_file);
 
-    std::string script = "sh -c " + shell_quote(command);
-    int status = std::system(script.c_str());
-    EXPECT_EQ(status, 0) << "the shell could not run: " << script;
+    EXPECT_TRUE(run_shell(command, options, capture.path())) << "the shell could not run: " << command;
 
     RunResult result;
     result.out = testing_support::ReadBytes(out_file);

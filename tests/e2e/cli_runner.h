@@ -30,6 +30,27 @@ std::string ShellWords(const std::string &program);
 // cwd holds only what the program wrote.
 RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd);
 
+// What Run changes of the surroundings a user's shell gives the program.
+struct RunOptions {
+    // The most bytes the program may write into one file (its file-size
+    // limit, set with setrlimit); 0 for no limit. Standard error and the
+    // captured output count too.
+    uint64_t file_size_limit = 0;
+    // Standard output: captured, a pipe whose reader is gone, closed, or a
+    // device that takes no byte (/dev/full). Only captured output is read.
+    enum class Output { Captured, BrokenPipe, Closed, Full };
+    Output output = Output::Captured;
+    // When the tests run as root: run the program as the unprivileged user
+    // nobody, so that file permissions apply (the folders it needs must be
+    // open to everyone).
+    bool unprivileged = false;
+};
+
+// Run, with the surroundings changed as options say. POSIX only: the
+// programs run under a POSIX shell either way.
+RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+              const RunOptions &options);
+
 // The closing prompt every run ends with (no newline).
 inline const char *kPrompt = "Press enter to exit.";
 

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,7 +21,15 @@
 namespace
 {
 
+namespace fs = std::filesystem;
 using testing_support::TempDir;
+
+bool make_link(const fs::path &to, const fs::path &link)
+{
+    std::error_code ec;
+    fs::create_symlink(to, link, ec);
+    return !ec;
+}
 
 std::string U32(uint32_t v)
 {
@@ -373,6 +387,126 @@ TEST(KidsObjDBCommandLine, UnreadableXmlFailsCleanly)
             EXPECT_EQ(run.out, std::string("File succesfully compiled.\n") + e2e::kPrompt);
         }
     }
+}
+
+// The XML file and its blob files are one output: a decompile that fails
+// after the blob files are written leaves every earlier file as it was.
+TEST(KidsObjDBCommandLine, FailedDecompileKeepsTheEarlierXmlAndBlobFiles)
+{
+    TempDir reference;
+    reference.write("master.bin", MasterBin());
+    reference.write("db.kidsobjdb", Database());
+    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).err, "");
+    const std::string xml = reference.read("db.kidsobjdb.xml");
+    const std::string blob = reference.read("db/Weapon_0x00000010.bin");
+    ASSERT_GT(xml.size(), blob.size() + 400); // room for a limit between them and the messages
+
+    struct Case {
+        const char *name;
+        bool xml_is_a_folder; // else a file-size limit that the XML file passes
+    };
+    const Case cases[] = {{"a folder where the XML file belongs", true}, {"a file-size limit", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.xml_is_a_folder && e2e::WindowsPrograms())
+            continue; // a file-size limit is a POSIX notion
+        TempDir dir;
+        dir.write("master.bin", MasterBin());
+        dir.write("db.kidsobjdb", Database());
+        dir.write("db/Weapon_0x00000010.bin", std::string("earlier blob"));
+        e2e::RunOptions options;
+        if (c.xml_is_a_folder) {
+            dir.write("db.kidsobjdb.xml/keep", std::string());
+        } else {
+            dir.write("db.kidsobjdb.xml", std::string("earlier xml"));
+            options.file_size_limit = xml.size() - 1;
+        }
+        const std::vector<std::string> before = dir.list();
+
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string(), options);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, std::string("Map loaded with 7 values.\n3 objects read.\n") + e2e::kPrompt);
+        EXPECT_EQ(run.err, "Cannot create/write file \"db.kidsobjdb.xml\"\nDecompilation failed.\n");
+        EXPECT_EQ(dir.read("db/Weapon_0x00000010.bin"), "earlier blob");
+        if (!c.xml_is_a_folder) {
+            EXPECT_EQ(dir.read("db.kidsobjdb.xml"), "earlier xml");
+        }
+        EXPECT_EQ(dir.list(), before);
+
+        // Nothing of the failed run is in the way of the next one.
+        if (!c.xml_is_a_folder) {
+            run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(dir.read("db.kidsobjdb.xml"), xml);
+            EXPECT_EQ(dir.read("db/Weapon_0x00000010.bin"), blob);
+        }
+    }
+}
+
+// A blob folder may come from anywhere: an entry that is a link (to any
+// file of the system) or no regular file is refused, never read.
+TEST(KidsObjDBCommandLine, BlobEntryThatIsNoFileIsRefused)
+{
+    const std::string xml = kHead + kUnknownXml + kZedXml + WeaponXml() + kTail;
+    const int line = 1 + int(std::count(xml.begin(), xml.begin() + xml.find("<Rows binary"), '\n'));
+    const std::string blob_path = "./db/Weapon_0x00000010.bin";
+    TempDir outside;
+    outside.write("secret", std::string(200, 's'));
+
+    struct Case {
+        const char *name;
+        std::function<bool(const fs::path &)> make; // false: not here
+    };
+    const bool wine = e2e::WindowsPrograms(); // wine shows a Unix link as the file it leads to
+    const Case cases[] = {
+        {"a link to a file",
+         [&](const fs::path &p) { return !wine && make_link(outside.path() / "secret", p); }},
+        {"a dangling link",
+         [&](const fs::path &p) { return !wine && make_link(outside.path() / "gone", p); }},
+        {"a folder", [](const fs::path &p) { return fs::create_directory(p); }},
+#ifndef _WIN32
+        {"a pipe", [&](const fs::path &p) { return !wine && mkfifo(p.c_str(), 0600) == 0; }},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("db.kidsobjdb.xml", xml);
+        fs::create_directory(dir.path() / "db");
+        if (!c.make(dir.path() / "db/Weapon_0x00000010.bin"))
+            continue;
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, e2e::kPrompt);
+        EXPECT_EQ(run.err, "Error in <Rows> at line " + std::to_string(line) +
+                               ". The attribute \"binary\" must name a file in the blob directory, but \"" +
+                               blob_path +
+                               "\" is a link or not a regular file.Compilation of file \"db.kidsobjdb.xml\" "
+                               "failed.\nCompilation failed.\n");
+        EXPECT_FALSE(dir.exists("db.kidsobjdb"));
+    }
+}
+
+TEST(KidsObjDBCommandLine, DecompileReplacesALinkInTheBlobFolderWithoutWritingThroughIt)
+{
+    if (e2e::WindowsPrograms())
+        GTEST_SKIP() << "wine shows a Unix link as the file it leads to";
+    TempDir dir;
+    TempDir outside;
+    outside.write("secret", std::string("secret"));
+    dir.write("master.bin", MasterBin());
+    dir.write("db.kidsobjdb", Database());
+    fs::create_directory(dir.path() / "db");
+    ASSERT_TRUE(make_link(outside.path() / "secret", dir.path() / "db/Weapon_0x00000010.bin"));
+    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              std::string("Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n") +
+                  e2e::kPrompt);
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "db/Weapon_0x00000010.bin"));
+    EXPECT_EQ(dir.read("db/Weapon_0x00000010.bin"), std::string(200, '\x07'));
+    EXPECT_EQ(outside.read("secret"), "secret");
+    EXPECT_EQ(outside.list(), std::vector<std::string>{"secret"});
 }
 
 } // namespace

@@ -154,6 +154,42 @@ TEST(MtlConversion, FullPassRetryOnlyInTheFullProgram)
               std::string(kHeader) + "MPR_Muscle_Character_SRDFACE150_mole_BLEND\r\n" + kClothHeader);
 }
 
+TEST(MtlConversion, StandardOutputThatTakesNothingDoesNotStopTheConversion)
+{
+    // The full pass finds the name, after the announcement that a reader
+    // who has gone can no longer take.
+    const std::string binary =
+        mtl_bytes({{name_hash("MPR_Muscle_Character_SRDFACE150_mole_BLEND"), {}}}, {}, {});
+    const std::string text =
+        std::string(kHeader) + "MPR_Muscle_Character_SRDFACE150_mole_BLEND\r\n" + kClothHeader;
+    using Output = e2e::RunOptions::Output;
+    struct Case {
+        const char *name;
+        Output output;
+    };
+    const Case cases[] = {
+        {"a pipe whose reader is gone", Output::BrokenPipe},
+        {"closed", Output::Closed},
+        {"a full device", Output::Full},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // wine gives a program started without standard input and output a
+        // console of its own, which ends it at its first console write.
+        if (c.output == Output::Closed && e2e::WindowsPrograms())
+            continue;
+        TempDir dir;
+        dir.write("abc.mtl", binary);
+        e2e::RunOptions options;
+        options.output = c.output;
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {"abc.mtl"}, dir.path().string(), options);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir.read("abc.mtl.txt"), text);
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"abc.mtl", "abc.mtl.txt"}));
+    }
+}
+
 TEST(MtlConversion, HintFromAFolderNameNarrowsTheFullPass)
 {
     // In a folder named HAIR only HAIR names are tried: the COS name stays

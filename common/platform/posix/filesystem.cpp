@@ -1,6 +1,7 @@
 // POSIX stand-ins for the C runtime's _stat64, _mkdir, _wmkdir, _wfopen,
 // fseeko64 and ftello64, opening, renaming and removing files, the removal
-// of empty directories, and a stream printed into memory.
+// of empty directories, regular files opened for reading (through links or
+// not), and a stream printed into memory.
 #include "common/platform/filesystem.h"
 
 #include <cerrno>
@@ -26,6 +27,35 @@ int64_t creation_time(const std::string &path, const struct stat &st)
     (void)path;
 #endif
     return st.st_ctime;
+}
+
+// A stream over the file open as fd (opened with O_NONBLOCK) when it is a
+// regular file; otherwise fd is closed and the result is NULL, with errno
+// EISDIR for a folder and EINVAL for any other kind.
+FILE *regular_file_stream(int fd, const char *mode)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, mode);
+    if (!file) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
 }
 
 } // namespace
@@ -82,28 +112,20 @@ FILE *OpenRegularFile(const std::string &path, const char *mode)
     int fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int error = errno;
-        close(fd);
-        errno = error;
+    return regular_file_stream(fd, mode);
+}
+
+FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // Some systems say EMLINK or EFTYPE for a link: one answer for all.
+        struct stat st;
+        if (errno != ENOENT && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            errno = ELOOP;
         return nullptr;
     }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, mode);
-    if (!file) {
-        int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return file;
+    return regular_file_stream(fd, mode);
 }
 
 bool IsSameFile(FILE *file, const std::string &path)

@@ -1,0 +1,210 @@
+// Outputs replaced whole through a new file and MoveFileExW, and entries of
+// untrusted folders opened without following reparse points. Paths arrive
+// in UTF-8 and go to the wide-character calls as UTF-16.
+#include "common/platform/filesystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+
+#include <windows.h>
+
+#include "common/platform/temp_name.h"
+
+namespace Platform {
+
+namespace {
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The UTF-16 form of a UTF-8 path; a byte that starts no UTF-8 character
+// becomes U+FFFD.
+std::wstring to_wide(const std::string &path)
+{
+    if (path.empty())
+        return std::wstring();
+    int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &wide[0], length);
+    return wide;
+}
+
+// The C runtime's error number for a system error, as its own file
+// functions would set it.
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    default:
+        return EINVAL;
+    }
+}
+
+void set_errno_from_system()
+{
+    errno = errno_of(GetLastError());
+}
+
+FILE *fail_closing(HANDLE handle, int error)
+{
+    CloseHandle(handle);
+    errno = error;
+    return nullptr;
+}
+
+// A runtime stream over handle, which is closed when none can be had.
+FILE *stream_over(HANDLE handle, int flags, const char *mode)
+{
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0)
+        return fail_closing(handle, EMFILE);
+    FILE *file = _fdopen(fd, mode);
+    if (!file) {
+        int error = errno;
+        _close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+// The folder of path with its final separator (or the drive "C:"), "" for a
+// bare name.
+std::string folder_of(const std::string &path)
+{
+    size_t end = path.find_last_of("/\\:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+} // namespace
+
+FILE *OpenReplacement(const std::string &target, bool replace_link, std::string *temp_path)
+{
+    temp_path->clear();
+    if (target.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+
+    // What opening the target for writing would meet, without emptying it;
+    // a folder, a read-only file or one that is locked refuses the access.
+    std::wstring wide_target = to_wide(target);
+    HANDLE probe = CreateFileW(wide_target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        if (GetFileType(probe) != FILE_TYPE_DISK)
+            return stream_over(probe, _O_WRONLY, "wb"); // a device: written as it is
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(probe, &info))
+            return fail_closing(probe, errno_of(GetLastError()));
+        CloseHandle(probe);
+        // Windows refuses to write a read-only file; the check is made here
+        // as well, since the open above may be granted where Windows is only
+        // emulated.
+        bool refused = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ||
+                       ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !replace_link);
+        if (refused) {
+            errno = EACCES;
+            return nullptr;
+        }
+    } else {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            errno = errno_of(error);
+            return nullptr;
+        }
+    }
+
+    std::string folder = folder_of(target);
+    auto create = [](const std::string &candidate) -> FILE * {
+        HANDLE handle = CreateFileW(to_wide(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            set_errno_from_system();
+            return nullptr;
+        }
+        FILE *file = stream_over(handle, _O_WRONLY, "wb");
+        if (!file) {
+            int error = errno;
+            DiscardReplacement(candidate);
+            errno = error;
+        }
+        return file;
+    };
+    return CreateReplacementFile(folder, target.substr(folder.size()), create, temp_path);
+}
+
+int CommitReplacement(const std::string &temp_path, const std::string &target)
+{
+    if (!MoveFileExW(to_wide(temp_path).c_str(), to_wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        set_errno_from_system();
+        return -1;
+    }
+    return 0;
+}
+
+int DiscardReplacement(const std::string &temp_path)
+{
+    if (!DeleteFileW(to_wide(temp_path).c_str())) {
+        set_errno_from_system();
+        return -1;
+    }
+    return 0;
+}
+
+FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
+{
+    // The reparse point itself is opened, never what it leads to; a folder
+    // opens only with the backup flag, and is then refused by its kind.
+    HANDLE handle =
+        CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        set_errno_from_system();
+        return nullptr;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        return fail_closing(handle, EINVAL);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return fail_closing(handle, errno_of(GetLastError()));
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return fail_closing(handle, ELOOP);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return fail_closing(handle, EISDIR);
+    return stream_over(handle, _O_RDONLY, mode);
+}
+
+} // namespace Platform
