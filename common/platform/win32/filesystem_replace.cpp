@@ -12,25 +12,13 @@
 #include <windows.h>
 
 #include "common/platform/temp_name.h"
+#include "common/platform/win32/wide.h"
 
 namespace Platform {
 
 namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The UTF-16 form of a UTF-8 path; a byte that starts no UTF-8 character
-// becomes U+FFFD.
-std::wstring to_wide(const std::string &path)
-{
-    if (path.empty())
-        return std::wstring();
-    int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &wide[0], length);
-    return wide;
-}
 
 // The C runtime's error number for a system error, as its own file
 // functions would set it.
@@ -120,7 +108,9 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 
     // What opening the target for writing would meet, without emptying it;
     // a folder, a read-only file or one that is locked refuses the access.
-    std::wstring wide_target = to_wide(target);
+    std::wstring wide_target;
+    if (!ToWide(target, &wide_target))
+        return nullptr;
     HANDLE probe = CreateFileW(wide_target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
@@ -149,8 +139,11 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 
     std::string folder = folder_of(target);
     auto create = [](const std::string &candidate) -> FILE * {
-        HANDLE handle = CreateFileW(to_wide(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::wstring wide_candidate;
+        if (!ToWide(candidate, &wide_candidate))
+            return nullptr;
+        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             set_errno_from_system();
             return nullptr;
@@ -168,7 +161,10 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 
 int CommitReplacement(const std::string &temp_path, const std::string &target)
 {
-    if (!MoveFileExW(to_wide(temp_path).c_str(), to_wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    std::wstring wide_temp, wide_target;
+    if (!ToWide(temp_path, &wide_temp) || !ToWide(target, &wide_target))
+        return -1;
+    if (!MoveFileExW(wide_temp.c_str(), wide_target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         set_errno_from_system();
         return -1;
     }
@@ -177,7 +173,10 @@ int CommitReplacement(const std::string &temp_path, const std::string &target)
 
 int DiscardReplacement(const std::string &temp_path)
 {
-    if (!DeleteFileW(to_wide(temp_path).c_str())) {
+    std::wstring wide_temp;
+    if (!ToWide(temp_path, &wide_temp))
+        return -1;
+    if (!DeleteFileW(wide_temp.c_str())) {
         set_errno_from_system();
         return -1;
     }
@@ -188,8 +187,11 @@ FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
 {
     // The reparse point itself is opened, never what it leads to; a folder
     // opens only with the backup flag, and is then refused by its kind.
+    std::wstring wide_path;
+    if (!ToWide(path, &wide_path))
+        return nullptr;
     HANDLE handle =
-        CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         set_errno_from_system();
