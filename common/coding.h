@@ -50,6 +50,31 @@ inline uint64_t DecodeFixed64(const uint8_t *src)
     return static_cast<uint64_t>(DecodeFixed32(src)) | static_cast<uint64_t>(DecodeFixed32(src + 4)) << 32;
 }
 
+namespace coding_detail {
+
+template <typename Word, void (*kEncode)(uint8_t *, Word)>
+inline void EncodeArray(uint8_t *dst, const void *src, size_t count)
+{
+    const uint8_t *words = static_cast<const uint8_t *>(src);
+    for (size_t i = 0; i < count; i++) {
+        Word word;
+        std::memcpy(&word, words + sizeof(Word) * i, sizeof(Word));
+        kEncode(dst + sizeof(Word) * i, word);
+    }
+}
+
+template <typename Word, Word (*kDecode)(const uint8_t *)>
+inline void DecodeArray(void *dst, const uint8_t *src, size_t count)
+{
+    uint8_t *words = static_cast<uint8_t *>(dst);
+    for (size_t i = 0; i < count; i++) {
+        const Word word = kDecode(src + sizeof(Word) * i);
+        std::memcpy(words + sizeof(Word) * i, &word, sizeof(Word));
+    }
+}
+
+} // namespace coding_detail
+
 // Runs of words: count words stored back to back, such as an on-disk record
 // whose fields are all 32-bit words or the rows of a column. On the host
 // side they are host-order words in memory of any type (a float travels as
@@ -58,40 +83,22 @@ inline uint64_t DecodeFixed64(const uint8_t *src)
 // REQUIRES: both sides hold count words of the width named.
 inline void EncodeFixed16Array(uint8_t *dst, const void *src, size_t count)
 {
-    const uint8_t *words = static_cast<const uint8_t *>(src);
-    for (size_t i = 0; i < count; i++) {
-        uint16_t word;
-        std::memcpy(&word, words + 2 * i, 2);
-        EncodeFixed16(dst + 2 * i, word);
-    }
+    coding_detail::EncodeArray<uint16_t, EncodeFixed16>(dst, src, count);
 }
 
 inline void EncodeFixed32Array(uint8_t *dst, const void *src, size_t count)
 {
-    const uint8_t *words = static_cast<const uint8_t *>(src);
-    for (size_t i = 0; i < count; i++) {
-        uint32_t word;
-        std::memcpy(&word, words + 4 * i, 4);
-        EncodeFixed32(dst + 4 * i, word);
-    }
+    coding_detail::EncodeArray<uint32_t, EncodeFixed32>(dst, src, count);
 }
 
 inline void DecodeFixed16Array(void *dst, const uint8_t *src, size_t count)
 {
-    uint8_t *words = static_cast<uint8_t *>(dst);
-    for (size_t i = 0; i < count; i++) {
-        const uint16_t word = DecodeFixed16(src + 2 * i);
-        std::memcpy(words + 2 * i, &word, 2);
-    }
+    coding_detail::DecodeArray<uint16_t, DecodeFixed16>(dst, src, count);
 }
 
 inline void DecodeFixed32Array(void *dst, const uint8_t *src, size_t count)
 {
-    uint8_t *words = static_cast<uint8_t *>(dst);
-    for (size_t i = 0; i < count; i++) {
-        const uint32_t word = DecodeFixed32(src + 4 * i);
-        std::memcpy(words + 4 * i, &word, 4);
-    }
+    coding_detail::DecodeArray<uint32_t, DecodeFixed32>(dst, src, count);
 }
 
 // The same on a stream, at its position: a read fails when the stream's Read

@@ -14,60 +14,57 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The bytes are pinned literally, least significant first, and written and
-// read at every offset within a word so that no access relies on alignment.
-TEST(Coding, WordsAreStoredLeastSignificantByteFirst)
-{
-    const struct {
-        uint16_t value;
-        Bytes bytes;
-    } cases16[] = {{0, {0, 0}}, {1, {1, 0}}, {0x00FF, {0xFF, 0}}, {0x0100, {0, 1}}, {0x8000, {0, 0x80}},
-                   {0x1234, {0x34, 0x12}}, {0xFFFF, {0xFF, 0xFF}}};
-    const struct {
-        uint32_t value;
-        Bytes bytes;
-    } cases32[] = {{0, {0, 0, 0, 0}},
-                   {0x12345678, {0x78, 0x56, 0x34, 0x12}},
-                   {0x000000FF, {0xFF, 0, 0, 0}},
-                   {0x80000000, {0, 0, 0, 0x80}},
-                   {0x7FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
-                   {0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}}};
-    const struct {
-        uint64_t value;
-        Bytes bytes;
-    } cases64[] = {{0, {0, 0, 0, 0, 0, 0, 0, 0}},
-                   {0x0102030405060708, {8, 7, 6, 5, 4, 3, 2, 1}},
-                   {0x00000000FFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
-                   {0x8000000000000000, {0, 0, 0, 0, 0, 0, 0, 0x80}},
-                   {0xFFFFFFFFFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}};
+template <typename Word> struct WordCase {
+    Word value;
+    Bytes bytes;
+};
 
+// Each value is written and read at every offset within a word, so that no
+// access relies on alignment, and the bytes around it stay untouched.
+template <typename Word>
+void ExpectStored(const std::vector<WordCase<Word>> &cases, void (*encode)(uint8_t *, Word),
+                  Word (*decode)(const uint8_t *))
+{
     for (size_t offset = 0; offset < 8; offset++) {
-        uint8_t buffer[16];
-        for (const auto &c : cases16) {
+        for (const WordCase<Word> &c : cases) {
+            uint8_t buffer[17];
             std::memset(buffer, 0xEE, sizeof(buffer));
-            EncodeFixed16(buffer + offset, c.value);
-            EXPECT_EQ(Bytes(buffer + offset, buffer + offset + 2), c.bytes) << std::hex << c.value;
-            EXPECT_EQ(buffer[offset + 2], 0xEE) << "wrote past the word";
-            EXPECT_EQ(DecodeFixed16(c.bytes.data()), c.value);
-            EXPECT_EQ(DecodeFixed16(buffer + offset), c.value) << "offset " << offset;
-        }
-        for (const auto &c : cases32) {
-            std::memset(buffer, 0xEE, sizeof(buffer));
-            EncodeFixed32(buffer + offset, c.value);
-            EXPECT_EQ(Bytes(buffer + offset, buffer + offset + 4), c.bytes) << std::hex << c.value;
-            EXPECT_EQ(buffer[offset + 4], 0xEE) << "wrote past the word";
-            EXPECT_EQ(DecodeFixed32(c.bytes.data()), c.value);
-            EXPECT_EQ(DecodeFixed32(buffer + offset), c.value) << "offset " << offset;
-        }
-        for (const auto &c : cases64) {
-            std::memset(buffer, 0xEE, sizeof(buffer));
-            EncodeFixed64(buffer + offset, c.value);
-            EXPECT_EQ(Bytes(buffer + offset, buffer + offset + 8), c.bytes) << std::hex << c.value;
-            EXPECT_EQ(buffer[offset + 8], 0xEE) << "wrote past the word";
-            EXPECT_EQ(DecodeFixed64(c.bytes.data()), c.value);
-            EXPECT_EQ(DecodeFixed64(buffer + offset), c.value) << "offset " << offset;
+            encode(buffer + offset, c.value);
+            EXPECT_EQ(Bytes(buffer + offset, buffer + offset + sizeof(Word)), c.bytes) << std::hex << c.value;
+            EXPECT_EQ(buffer[offset + sizeof(Word)], 0xEE) << "wrote past the word";
+            if (offset > 0) {
+                EXPECT_EQ(buffer[offset - 1], 0xEE) << "wrote before the word";
+            }
+            EXPECT_EQ(decode(c.bytes.data()), c.value);
+            EXPECT_EQ(decode(buffer + offset), c.value) << "offset " << offset;
         }
     }
+}
+
+// The bytes are pinned literally, least significant first.
+TEST(Coding, WordsAreStoredLeastSignificantByteFirst)
+{
+    ExpectStored<uint16_t>({{0, {0, 0}},
+                            {1, {1, 0}},
+                            {0x00FF, {0xFF, 0}},
+                            {0x0100, {0, 1}},
+                            {0x8000, {0, 0x80}},
+                            {0x1234, {0x34, 0x12}},
+                            {0xFFFF, {0xFF, 0xFF}}},
+                           EncodeFixed16, DecodeFixed16);
+    ExpectStored<uint32_t>({{0, {0, 0, 0, 0}},
+                            {0x12345678, {0x78, 0x56, 0x34, 0x12}},
+                            {0x000000FF, {0xFF, 0, 0, 0}},
+                            {0x80000000, {0, 0, 0, 0x80}},
+                            {0x7FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
+                            {0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}}},
+                           EncodeFixed32, DecodeFixed32);
+    ExpectStored<uint64_t>({{0, {0, 0, 0, 0, 0, 0, 0, 0}},
+                            {0x0102030405060708, {8, 7, 6, 5, 4, 3, 2, 1}},
+                            {0x00000000FFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+                            {0x8000000000000000, {0, 0, 0, 0, 0, 0, 0, 0x80}},
+                            {0xFFFFFFFFFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}},
+                           EncodeFixed64, DecodeFixed64);
 }
 
 // Every 16-bit value, and 32- and 64-bit values around each power of two,
