@@ -1,7 +1,6 @@
 // The object database's table of column types and the visitor over a
 // column's rows.
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <type_traits>
@@ -14,6 +13,7 @@
 #include "converters/kidsobjdb_fixtures.h"
 
 using namespace odb_test;
+using testing_support::FloatBits;
 
 namespace
 {
@@ -89,13 +89,6 @@ TEST(KidsODBColumnTypes, RowSizesMatchTheVisitedRows)
     EXPECT_EQ(invalid.GetNumRows(), 0u);
 }
 
-uint32_t Bits(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
 // One object with two rows of every type, read from bytes written out by
 // hand: each row keeps its words in the file's byte order, and the file
 // saves back byte for byte.
@@ -136,8 +129,8 @@ TEST(KidsODBColumnTypes, EveryTypeReadsItsRowsFromTheFile)
             using Row = std::decay_t<decltype(values[0])>;
             if constexpr (kidsodb_float_row<Row>) {
                 for (size_t i = 0; i < std::size(values[0].v); i++) {
-                    EXPECT_EQ(Bits(values[0].v[i]), Bits(1.5f + float(i)));
-                    EXPECT_EQ(Bits(values[1].v[i]), Bits(-1.5f - float(i)));
+                    EXPECT_EQ(FloatBits(values[0].v[i]), FloatBits(1.5f + float(i)));
+                    EXPECT_EQ(FloatBits(values[1].v[i]), FloatBits(-1.5f - float(i)));
                 }
             } else if constexpr (sizeof(Row) == 1) {
                 EXPECT_EQ(values[0].value, 0x01u);
