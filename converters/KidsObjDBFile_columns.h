@@ -69,9 +69,9 @@ inline const KidsODBColumnTypeDefinition *kidsodb_column_type_named(const std::s
 // True for the rows of the vector types, which hold floats (v); every other
 // row holds one integer (value) of the row's width.
 template <typename Row>
-inline constexpr bool kidsodb_float_row = std::is_same_v<Row, KidsODBValue64> ||
-                                          std::is_same_v<Row, KidsODBValue96> ||
-                                          std::is_same_v<Row, KidsODBValue128>;
+inline constexpr bool kidsodb_float_row =
+    std::is_same_v<Row, KidsODBValue64> || std::is_same_v<Row, KidsODBValue96> ||
+    std::is_same_v<Row, KidsODBValue128>;
 
 // Calls visit with the vector that holds the rows of column (which may be
 // const): the vector of KidsODBValue8, 16, 32, 64, 96 or 128 whose size is

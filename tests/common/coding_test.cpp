@@ -100,8 +100,8 @@ TEST(Coding, ArraysOfWords)
     const uint32_t nan_bits = 0x7F800001;
     std::memcpy(&nan, &nan_bits, 4);
     const Record record = {0x11223344, 0xFFFFFFFF, {-0.0f, nan, std::numeric_limits<float>::denorm_min()}};
-    const Bytes expected = {0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80,
-                            1,    0,    0x80, 0x7F, 1,    0,    0,    0};
+    const Bytes expected = {0x44, 0x33, 0x22, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
+                            0,    0x80, 1,    0,    0x80, 0x7F, 1,    0,    0, 0};
 
     uint8_t bytes[1 + sizeof(Record)];
     EncodeFixed32Array(bytes + 1, &record, 5);

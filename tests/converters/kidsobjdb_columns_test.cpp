@@ -15,8 +15,7 @@
 using namespace odb_test;
 using testing_support::FloatBits;
 
-namespace
-{
+namespace {
 
 // The types as the file and the XML form know them, written out here so
 // that a change to the table shows.
@@ -26,11 +25,11 @@ const struct {
     uint32_t row_size;
     KidsODBRowKind kind;
 } kExpectedTypes[] = {
-    {0, "int8", 1, KidsODBRowKind::Signed},       {1, "uint8", 1, KidsODBRowKind::Unsigned},
-    {2, "int16", 2, KidsODBRowKind::Signed},      {3, "uint16", 2, KidsODBRowKind::Unsigned},
-    {4, "int32", 4, KidsODBRowKind::Signed},      {5, "uint32", 4, KidsODBRowKind::NameHash},
-    {8, "float", 4, KidsODBRowKind::Float},       {10, "vector4", 16, KidsODBRowKind::Floats},
-    {12, "vector2", 8, KidsODBRowKind::Floats},   {13, "vector3", 12, KidsODBRowKind::Floats},
+    {0, "int8", 1, KidsODBRowKind::Signed},     {1, "uint8", 1, KidsODBRowKind::Unsigned},
+    {2, "int16", 2, KidsODBRowKind::Signed},    {3, "uint16", 2, KidsODBRowKind::Unsigned},
+    {4, "int32", 4, KidsODBRowKind::Signed},    {5, "uint32", 4, KidsODBRowKind::NameHash},
+    {8, "float", 4, KidsODBRowKind::Float},     {10, "vector4", 16, KidsODBRowKind::Floats},
+    {12, "vector2", 8, KidsODBRowKind::Floats}, {13, "vector3", 12, KidsODBRowKind::Floats},
 };
 
 TEST(KidsODBColumnTypes, EveryValidCodeHasItsEntry)
@@ -80,10 +79,11 @@ TEST(KidsODBColumnTypes, RowSizesMatchTheVisitedRows)
     invalid.type = 9;
     invalid.values32.resize(2);
     bool called = false;
-    EXPECT_EQ(kidsodb_visit_rows(invalid, [&called](const auto &rows) {
-                  called = true;
-                  return rows.size();
-              }),
+    EXPECT_EQ(kidsodb_visit_rows(invalid,
+                                 [&called](const auto &rows) {
+                                     called = true;
+                                     return rows.size();
+                                 }),
               0u);
     EXPECT_FALSE(called);
     EXPECT_EQ(invalid.GetNumRows(), 0u);
