@@ -8,6 +8,13 @@ FixedMemoryStream::FixedMemoryStream(uint8_t *buffer, uint64_t size)
     owns_memory = false;
 }
 
+FixedMemoryStream::FixedMemoryStream(const uint8_t *buffer, uint64_t size)
+    // The bytes are never written: read_only turns every write away.
+    : FixedMemoryStream(const_cast<uint8_t *>(buffer), size)
+{
+    read_only = true;
+}
+
 FixedMemoryStream::~FixedMemoryStream()
 {
     // The buffer is the caller's.
@@ -33,7 +40,7 @@ bool FixedMemoryStream::Copy(Stream *src, uint64_t size)
 {
     if (src == this)
         return size == 0;
-    if (!memory || size > file_size - file_pos)
+    if (!memory || read_only || size > file_size - file_pos)
         return false;
     if (!src->Read(memory + file_pos, size))
         return false;

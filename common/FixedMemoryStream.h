@@ -4,6 +4,8 @@
 // A stream over a buffer that the caller owns: it can be read and overwritten
 // in place but never grows, shrinks, is replaced or released by the stream.
 // This is the bounds-checked cursor through which binary input is parsed.
+// Over read-only bytes (the constructor that takes them as const) it only
+// reads: every write fails and nothing changes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,10 @@ class FixedMemoryStream : public MemoryStream {
 public:
     // A stream over the size bytes at buffer, positioned at 0.
     FixedMemoryStream(uint8_t *buffer, uint64_t size);
+    // A read-only stream over the size bytes at buffer, positioned at 0:
+    // Write, Align (where it would write), Copy into it and the FastRead that
+    // hands out a writable pointer fail, and GetMemory returns NULL.
+    FixedMemoryStream(const uint8_t *buffer, uint64_t size);
     ~FixedMemoryStream() override;
 
     // Always false: the buffer cannot be replaced.

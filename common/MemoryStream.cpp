@@ -22,7 +22,7 @@ constexpr uint64_t kMaxBlock = static_cast<uint64_t>(PTRDIFF_MAX);
 } // namespace
 
 MemoryStream::MemoryStream()
-    : memory(nullptr), file_size(0), file_pos(0), capacity(0), owns_memory(true)
+    : memory(nullptr), file_size(0), file_pos(0), capacity(0), owns_memory(true), read_only(false)
 {
     big_endian = false;
 }
@@ -87,7 +87,7 @@ bool MemoryStream::Read(void *destination, uint64_t count)
     return true;
 }
 
-bool MemoryStream::FastRead(uint8_t **pointer, uint64_t count)
+bool MemoryStream::FastRead(const uint8_t **pointer, uint64_t count)
 {
     if (!memory || count > file_size - file_pos)
         return false;
@@ -96,8 +96,19 @@ bool MemoryStream::FastRead(uint8_t **pointer, uint64_t count)
     return true;
 }
 
+bool MemoryStream::FastRead(uint8_t **pointer, uint64_t count)
+{
+    if (read_only || !memory || count > file_size - file_pos)
+        return false;
+    *pointer = memory + file_pos;
+    file_pos += count;
+    return true;
+}
+
 bool MemoryStream::Write(const void *source, uint64_t count)
 {
+    if (read_only)
+        return false;
     if (!memory) {
         if (!Grow(static_cast<int64_t>(count)))
             return false;
@@ -146,6 +157,8 @@ bool MemoryStream::Align(unsigned alignment)
     if (remainder == 0)
         return true;
     const uint64_t pad = alignment - remainder;
+    if (read_only)
+        return false;
 
     if (!memory || pad > capacity - file_pos) {
         // Grow first so that a stream that cannot grow is left as it was.
@@ -204,6 +217,8 @@ bool MemoryStream::Copy(const MemoryStream &other)
 
 uint8_t *MemoryStream::GetMemory(bool release)
 {
+    if (read_only)
+        return nullptr;
     uint8_t *block = memory;
     if (release && memory && owns_memory) {
         memory = nullptr;

@@ -42,7 +42,8 @@ public:
     // or when memory runs out.
     bool Copy(const MemoryStream &other);
     // The block. With release, the caller takes the block (delete[]) and the
-    // stream becomes empty; a fixed stream never gives its buffer away.
+    // stream becomes empty; a fixed stream never gives its buffer away, and a
+    // read-only one returns NULL.
     uint8_t *GetMemory(bool release);
     // Adopts block (from new[]) as the whole data, releasing the current one;
     // the position is cut to size. False, with block still the caller's, on a
@@ -50,7 +51,9 @@ public:
     bool SetMemory(void *block, uint64_t size);
     // As Read, but stores in *pointer where the count bytes lie in the block
     // instead of copying them. The pointer lives until the block changes.
+    // The writable pointer is refused (false) on a read-only stream.
     bool FastRead(uint8_t **pointer, uint64_t count);
+    bool FastRead(const uint8_t **pointer, uint64_t count);
 
 protected:
     uint8_t *memory;
@@ -59,6 +62,9 @@ protected:
     uint64_t capacity;
     // Clear for a stream over a caller's buffer, which it never releases.
     bool owns_memory;
+    // Set for a stream over read-only bytes: every write fails, and no pointer
+    // through which they could be written is handed out.
+    bool read_only;
 };
 
 #endif // COMMON_MEMORYSTREAM_H

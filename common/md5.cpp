@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/coding.h"
+
 namespace {
 
 inline uint32_t rol(uint32_t value, int bits)
@@ -38,8 +40,7 @@ const void *body(MD5_CTX *context, const void *data, size_t length)
 
     for (; length >= 64; length -= 64, p += 64) {
         for (int i = 0; i < 16; i++)
-            context->block[i] = uint32_t(p[4 * i]) | (uint32_t(p[4 * i + 1]) << 8) |
-                                (uint32_t(p[4 * i + 2]) << 16) | (uint32_t(p[4 * i + 3]) << 24);
+            context->block[i] = DecodeFixed32(p + 4 * i);
         const uint32_t saved_a = a, saved_b = b, saved_c = c, saved_d = d;
         for (int step = 0; step < 64; step++) {
             const int round = step / 16;
@@ -134,16 +135,12 @@ void __MD5_Final(uint8_t digest[16], MD5_CTX *context)
     std::memset(context->buffer + used, 0, available - 8);
 
     // Bit count, little-endian.
-    const uint32_t bits_lo = context->lo << 3;
-    const uint32_t bits_hi = context->hi;
-    for (int i = 0; i < 4; i++) {
-        context->buffer[56 + i] = uint8_t(bits_lo >> (8 * i));
-        context->buffer[60 + i] = uint8_t(bits_hi >> (8 * i));
-    }
+    EncodeFixed32(context->buffer + 56, context->lo << 3);
+    EncodeFixed32(context->buffer + 60, context->hi);
     body(context, context->buffer, 64);
 
     const uint32_t words[4] = {context->a, context->b, context->c, context->d};
-    for (int i = 0; i < 16; i++)
-        digest[i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+    for (int i = 0; i < 4; i++)
+        EncodeFixed32(digest + 4 * i, words[i]);
     std::memset(context, 0, sizeof(*context));
 }

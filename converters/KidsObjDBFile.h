@@ -22,7 +22,8 @@ class PendingFiles;
 }
 
 // Column type codes. DO NOT CHANGE THESE VALUES: they are stored in the file.
-// Codes 6, 7, 9, 11 and every code above 13 are invalid.
+// Codes 6, 7, 9, 11 and every code above 13 are invalid. Each valid code has
+// its entry in kidsodb_column_types (KidsObjDBFile_columns.h).
 enum KidsODBColumnType : uint32_t {
     KIDSODB_INT8 = 0,
     KIDSODB_UINT8 = 1,

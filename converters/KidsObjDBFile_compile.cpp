@@ -1,19 +1,18 @@
 // The XML document back to the object database.
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <type_traits>
 
 #include "common/Utils.h"
 #include "common/debug.h"
 #include "converters/KidsObjDBFile.h"
+#include "converters/KidsObjDBFile_columns.h"
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
 
 namespace
 {
-
-// Type names in the order they are matched.
-const uint32_t kTypesInMatchOrder[] = {KIDSODB_INT8,    KIDSODB_UINT8,  KIDSODB_INT16, KIDSODB_UINT16,
-                                       KIDSODB_INT32,   KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2,
-                                       KIDSODB_VECTOR3, KIDSODB_VECTOR4};
 
 uint32_t bits_of(float value)
 {
@@ -22,82 +21,42 @@ uint32_t bits_of(float value)
     return bits;
 }
 
-// Reads the "value" of a "Row" element into the column's vector.
-bool read_row(KidsODBColumn &column, const TiXmlElement *row)
+// Reads the "value" of a "Row" element into row.
+template <typename Row> bool read_value(KidsODBRowKind kind, const TiXmlElement *element, Row &row)
 {
-    switch (column.type) {
-    case KIDSODB_INT8: {
-        int8_t value;
-        if (!Utils::ReadAttrSigned(row, "value", &value))
-            return false;
-        column.values8.push_back({uint8_t(value)});
-        return true;
+    if constexpr (kidsodb_float_row<Row>) {
+        return Utils::ReadAttrMultipleFloats(element, "value", row.v, std::size(row.v));
+    } else {
+        using Value = decltype(row.value);
+        switch (kind) {
+        case KidsODBRowKind::Signed: {
+            std::make_signed_t<Value> value;
+            if (!Utils::ReadAttrSigned(element, "value", &value))
+                return false;
+            row.value = Value(value);
+            return true;
+        }
+        case KidsODBRowKind::Unsigned:
+            return Utils::ReadAttrUnsigned(element, "value", &row.value);
+        case KidsODBRowKind::NameHash: {
+            std::string text;
+            if (!Utils::ReadAttrString(element, "value", text))
+                return false;
+            row.value = hash_or_name(text);
+            return true;
+        }
+        case KidsODBRowKind::Float: {
+            float value;
+            if (!Utils::ReadAttrFloat(element, "value", &value))
+                return false;
+            row.value = bits_of(value);
+            return true;
+        }
+        case KidsODBRowKind::Floats:
+            break;
+        }
+        return false;
     }
-    case KIDSODB_UINT8: {
-        uint8_t value;
-        if (!Utils::ReadAttrUnsigned(row, "value", &value))
-            return false;
-        column.values8.push_back({value});
-        return true;
-    }
-    case KIDSODB_INT16: {
-        int16_t value;
-        if (!Utils::ReadAttrSigned(row, "value", &value))
-            return false;
-        column.values16.push_back({uint16_t(value)});
-        return true;
-    }
-    case KIDSODB_UINT16: {
-        uint16_t value;
-        if (!Utils::ReadAttrUnsigned(row, "value", &value))
-            return false;
-        column.values16.push_back({value});
-        return true;
-    }
-    case KIDSODB_INT32: {
-        int32_t value;
-        if (!Utils::ReadAttrSigned(row, "value", &value))
-            return false;
-        column.values32.push_back({uint32_t(value)});
-        return true;
-    }
-    case KIDSODB_UINT32: {
-        std::string text;
-        if (!Utils::ReadAttrString(row, "value", text))
-            return false;
-        column.values32.push_back({hash_or_name(text)});
-        return true;
-    }
-    case KIDSODB_FLOAT: {
-        float value;
-        if (!Utils::ReadAttrFloat(row, "value", &value))
-            return false;
-        column.values32.push_back({bits_of(value)});
-        return true;
-    }
-    case KIDSODB_VECTOR2: {
-        KidsODBValue64 value;
-        if (!Utils::ReadAttrMultipleFloats(row, "value", value.v, 2))
-            return false;
-        column.values64.push_back(value);
-        return true;
-    }
-    case KIDSODB_VECTOR3: {
-        KidsODBValue96 value;
-        if (!Utils::ReadAttrMultipleFloats(row, "value", value.v, 3))
-            return false;
-        column.values96.push_back(value);
-        return true;
-    }
-    case KIDSODB_VECTOR4: {
-        KidsODBValue128 value;
-        if (!Utils::ReadAttrMultipleFloats(row, "value", value.v, 4))
-            return false;
-        column.values128.push_back(value);
-        return true;
-    }
-    }
-    return false;
 }
 
 } // namespace
@@ -117,18 +76,12 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
     name = hash_or_name(name_text);
 
     type_text = Utils::ToLowerCase(type_text);
-    bool known = false;
-    for (uint32_t code : kTypesInMatchOrder) {
-        if (type_text == kidsodb_type_name(code)) {
-            type = code;
-            known = true;
-            break;
-        }
-    }
-    if (!known) {
+    const KidsODBColumnTypeDefinition *definition = kidsodb_column_type_named(type_text);
+    if (!definition) {
         DebugPrintf("Unrecognized Column type \"%s\" (at line %d).\n", type_text.c_str(), root->Row());
         return false;
     }
+    type = definition->code;
 
     values8.clear();
     values16.clear();
@@ -137,19 +90,24 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
     values96.clear();
     values128.clear();
 
-    for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const std::string &tag = child->ValueStr();
-        if (tag == "Row") {
-            if (!read_row(*this, child)) {
-                DebugPrintf("Failed to read Row at line %d.\n", child->Row());
-                return false;
+    const KidsODBRowKind kind = definition->kind;
+    return kidsodb_visit_rows(*this, [this, root, kind, &blob_dir](auto &rows) {
+        for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            const std::string &tag = child->ValueStr();
+            if (tag == "Row") {
+                typename std::decay_t<decltype(rows)>::value_type row;
+                if (!read_value(kind, child, row)) {
+                    DebugPrintf("Failed to read Row at line %d.\n", child->Row());
+                    return false;
+                }
+                rows.push_back(row);
+            } else if (tag == "Rows") {
+                // A "Rows" element holds the whole column.
+                return kidsodb_read_rows_element(*this, child, blob_dir);
             }
-        } else if (tag == "Rows") {
-            // A "Rows" element holds the whole column.
-            return kidsodb_read_rows_element(*this, child, blob_dir);
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_dir)

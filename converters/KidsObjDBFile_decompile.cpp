@@ -1,9 +1,13 @@
 // The object database to its XML document.
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "common/Utils.h"
 #include "converters/KidsObjDBFile.h"
+#include "converters/KidsObjDBFile_columns.h"
 #include "converters/KidsObjDBFile_xml.h"
 
 namespace
@@ -34,88 +38,39 @@ void append_row(TiXmlElement *column_element, const std::string &value)
     column_element->LinkEndChild(row);
 }
 
-void append_row(TiXmlElement *column_element, int value)
+// The text of one row's value.
+template <typename Row> std::string value_text(KidsODBRowKind kind, const Row &row)
 {
-    TiXmlElement *row = new TiXmlElement("Row");
-    row->SetAttribute("value", value);
-    column_element->LinkEndChild(row);
+    if constexpr (kidsodb_float_row<Row>) {
+        return floats_text(row.v, std::size(row.v));
+    } else {
+        using Value = decltype(row.value);
+        switch (kind) {
+        case KidsODBRowKind::Signed:
+            return std::to_string(std::make_signed_t<Value>(row.value));
+        case KidsODBRowKind::Unsigned:
+            return Utils::UnsignedToHexString(row.value, true, true);
+        case KidsODBRowKind::NameHash:
+            return kidsobjdb_name_text(row.value);
+        case KidsODBRowKind::Float:
+            return Utils::FloatToString(float_of(row.value));
+        case KidsODBRowKind::Floats:
+            break;
+        }
+        return std::string();
+    }
 }
 
-void append_rows(const KidsODBColumn &column, TiXmlElement *element)
+// One "Row" element per row.
+void append_rows(const KidsODBColumn &column, KidsODBRowKind kind, TiXmlElement *element)
 {
-    switch (column.type) {
-    case KIDSODB_INT8:
-        for (const KidsODBValue8 &row : column.values8)
-            append_row(element, int(int8_t(row.value)));
-        break;
-    case KIDSODB_UINT8:
-        for (const KidsODBValue8 &row : column.values8)
-            append_row(element, Utils::UnsignedToHexString(row.value, true, true));
-        break;
-    case KIDSODB_INT16:
-        for (const KidsODBValue16 &row : column.values16)
-            append_row(element, int(int16_t(row.value)));
-        break;
-    case KIDSODB_UINT16:
-        for (const KidsODBValue16 &row : column.values16)
-            append_row(element, Utils::UnsignedToHexString(row.value, true, true));
-        break;
-    case KIDSODB_INT32:
-        for (const KidsODBValue32 &row : column.values32)
-            append_row(element, int(int32_t(row.value)));
-        break;
-    case KIDSODB_UINT32:
-        for (const KidsODBValue32 &row : column.values32)
-            append_row(element, kidsobjdb_name_text(row.value));
-        break;
-    case KIDSODB_FLOAT:
-        for (const KidsODBValue32 &row : column.values32)
-            append_row(element, Utils::FloatToString(float_of(row.value)));
-        break;
-    case KIDSODB_VECTOR2:
-        for (const KidsODBValue64 &row : column.values64)
-            append_row(element, floats_text(row.v, 2));
-        break;
-    case KIDSODB_VECTOR3:
-        for (const KidsODBValue96 &row : column.values96)
-            append_row(element, floats_text(row.v, 3));
-        break;
-    case KIDSODB_VECTOR4:
-        for (const KidsODBValue128 &row : column.values128)
-            append_row(element, floats_text(row.v, 4));
-        break;
-    }
+    kidsodb_visit_rows(column, [kind, element](const auto &rows) {
+        for (const auto &row : rows)
+            append_row(element, value_text(kind, row));
+    });
 }
 
 } // namespace
-
-const char *kidsodb_type_name(uint32_t type)
-{
-    switch (type) {
-    case KIDSODB_INT8:
-        return "int8";
-    case KIDSODB_UINT8:
-        return "uint8";
-    case KIDSODB_INT16:
-        return "int16";
-    case KIDSODB_UINT16:
-        return "uint16";
-    case KIDSODB_INT32:
-        return "int32";
-    case KIDSODB_UINT32:
-        return "uint32";
-    case KIDSODB_FLOAT:
-        return "float";
-    case KIDSODB_VECTOR2:
-        return "vector2";
-    case KIDSODB_VECTOR3:
-        return "vector3";
-    case KIDSODB_VECTOR4:
-        return "vector4";
-    default:
-        return nullptr;
-    }
-}
 
 TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &object_name,
                                        const std::string &blob_dir, KidsODBBlobNames *blob_names,
@@ -124,10 +79,10 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
     std::unique_ptr<TiXmlElement> element(new TiXmlElement("Column"));
     std::string name_text = kidsobjdb_name_text(name);
     element->SetAttribute("name", name_text);
-    const char *type_name = kidsodb_type_name(type);
+    const KidsODBColumnTypeDefinition *definition = kidsodb_column_type(type);
     // A record of an invalid type cannot come from a file; it keeps its code
     // as a number so that compiling it refuses it by name.
-    element->SetAttribute("type", type_name ? std::string(type_name) : std::to_string(type));
+    element->SetAttribute("type", definition ? std::string(definition->xml_name) : std::to_string(type));
 
     ByteFormResult form = ByteFormResult::NotUsed;
     if (type == KIDSODB_UINT8)
@@ -135,8 +90,8 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
                                         blob_files);
     if (form == ByteFormResult::Failed)
         return nullptr;
-    if (form == ByteFormResult::NotUsed)
-        append_rows(*this, element.get());
+    if (form == ByteFormResult::NotUsed && definition)
+        append_rows(*this, definition->kind, element.get());
 
     TiXmlElement *result = element.get();
     parent->LinkEndChild(element.release());

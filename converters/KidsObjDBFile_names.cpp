@@ -7,6 +7,7 @@
 
 #include "common/FixedMemoryStream.h"
 #include "common/Utils.h"
+#include "common/coding.h"
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
 #include "converters/KidsObjDBFile.h"
@@ -32,21 +33,21 @@ bool KidsObjDBFile::LoadNamesFileBin(const std::string &path)
 
 bool KidsObjDBFile::LoadNamesFileBinBuf(const uint8_t *data, size_t size)
 {
-    FixedMemoryStream stream(const_cast<uint8_t *>(data), size);
+    FixedMemoryStream stream(data, size);
     uint32_t count = 0;
-    if (stream.Read(&count, sizeof(count))) {
+    if (ReadFixed32(stream, &count)) {
         // The count is the file's word: reserve no more than its bytes can hold.
         uint64_t remaining = stream.GetSize() - stream.Tell();
         names_map.reserve(names_map.size() + std::min<uint64_t>(count, remaining / kMinBinEntrySize));
 
         for (uint32_t i = 0; i < count; i++) {
             uint32_t hash = 0;
-            if (!stream.Read(&hash, sizeof(hash)))
+            if (!ReadFixed32(stream, &hash))
                 break;
             // The name runs to its NUL, which must lie within the data.
             uint64_t start = stream.Tell();
             uint64_t left = stream.GetSize() - start;
-            uint8_t *name = nullptr;
+            const uint8_t *name = nullptr;
             if (!stream.FastRead(&name, left))
                 break;
             const void *nul = std::memchr(name, '\0', static_cast<size_t>(left));

@@ -9,9 +9,6 @@
 
 #include "converters/KidsObjDBFile.h"
 
-// The names of the column types in the XML form; null for an invalid code.
-const char *kidsodb_type_name(uint32_t type);
-
 enum class ByteFormResult {
     NotUsed, // none of the "Rows" forms applies: write one "Row" per byte
     Written, // a "Rows" element was appended

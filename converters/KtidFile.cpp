@@ -4,6 +4,7 @@
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
+#include "common/coding.h"
 #include "common/debug.h"
 #include "converters/crack_common.h"
 #include "converters/crack_texture.h"
@@ -65,21 +66,6 @@ std::vector<std::string> fast_pass_heads(const std::string &path)
     return heads;
 }
 
-bool read_u32(FixedMemoryStream &stream, uint32_t &value)
-{
-    uint8_t bytes[4];
-    if (!stream.Read(bytes, 4))
-        return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return true;
-}
-
-void write_u32(MemoryStream &stream, uint32_t value)
-{
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    stream.Write(bytes, 4);
-}
-
 } // namespace
 
 KtidFile::KtidFile() = default;
@@ -98,10 +84,10 @@ bool KtidFile::Load(const uint8_t *buffer, size_t size)
         DebugPrintf("Ktid binary file size must be multiple of 8.\n");
         return false;
     }
-    FixedMemoryStream stream(const_cast<uint8_t *>(buffer), size);
+    FixedMemoryStream stream(buffer, size);
     texture_entries.resize(size / 8);
     for (Entry &entry : texture_entries) {
-        if (!read_u32(stream, entry.texture_index) || !read_u32(stream, entry.filename_hash))
+        if (!ReadFixed32(stream, &entry.texture_index) || !ReadFixed32(stream, &entry.filename_hash))
             return false;
     }
     return true;
@@ -111,8 +97,8 @@ uint8_t *KtidFile::Save(size_t *size)
 {
     MemoryStream stream;
     for (const Entry &entry : texture_entries) {
-        write_u32(stream, entry.texture_index);
-        write_u32(stream, entry.filename_hash);
+        WriteFixed32(stream, entry.texture_index);
+        WriteFixed32(stream, entry.filename_hash);
     }
     *size = stream.GetSize();
     return stream.GetMemory(true);

@@ -4,6 +4,7 @@
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
+#include "common/coding.h"
 #include "common/debug.h"
 #include "converters/crack_common.h"
 #include "converters/crack_material.h"
@@ -44,21 +45,6 @@ std::string get_model_name(const std::string &path, bool strip_non_digits)
     return Utils::ToUpperCase(name);
 }
 
-bool read_u32(FixedMemoryStream &stream, uint32_t &value)
-{
-    uint8_t bytes[4];
-    if (!stream.Read(bytes, 4))
-        return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return true;
-}
-
-void write_u32(MemoryStream &stream, uint32_t value)
-{
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    stream.Write(bytes, 4);
-}
-
 uint64_t remaining(FixedMemoryStream &stream)
 {
     return stream.GetSize() - stream.Tell();
@@ -72,7 +58,7 @@ bool read_pairs(FixedMemoryStream &stream, uint32_t count, std::vector<MtlFile::
         pairs.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         MtlFile::IdPair pair;
-        if (!read_u32(stream, pair.first) || !read_u32(stream, pair.second))
+        if (!ReadFixed32(stream, &pair.first) || !ReadFixed32(stream, &pair.second))
             return false;
         pairs.push_back(pair);
     }
@@ -96,10 +82,10 @@ void MtlFile::Reset()
 bool MtlFile::Load(const uint8_t *buffer, size_t size)
 {
     Reset();
-    FixedMemoryStream stream(const_cast<uint8_t *>(buffer), size);
+    FixedMemoryStream stream(buffer, size);
     uint32_t material_count, matpal_count, cloth_count, ponytail_count;
-    if (!read_u32(stream, material_count) || !read_u32(stream, matpal_count) || !read_u32(stream, cloth_count) ||
-        !read_u32(stream, ponytail_count))
+    if (!ReadFixed32(stream, &material_count) || !ReadFixed32(stream, &matpal_count) ||
+        !ReadFixed32(stream, &cloth_count) || !ReadFixed32(stream, &ponytail_count))
         return false;
 
     if (material_count <= remaining(stream) / 8) {
@@ -108,13 +94,12 @@ bool MtlFile::Load(const uint8_t *buffer, size_t size)
     }
     for (uint32_t i = 0; i < material_count; ++i) {
         uint32_t hash, id_count;
-        if (!read_u32(stream, hash) || !read_u32(stream, id_count))
+        if (!ReadFixed32(stream, &hash) || !ReadFixed32(stream, &id_count))
             return false;
         if (id_count > remaining(stream) / 4)
             return false;
         std::vector<uint32_t> ids(id_count);
-        for (uint32_t &id : ids)
-            read_u32(stream, id); // cannot fail: the bytes were counted above
+        ReadFixed32Array(stream, ids.data(), id_count); // cannot fail: the bytes were counted above
         material_hashes.push_back(hash);
         matpal_ids.push_back(std::move(ids));
     }
@@ -130,20 +115,20 @@ uint8_t *MtlFile::Save(size_t *size)
     }
 
     MemoryStream stream;
-    write_u32(stream, static_cast<uint32_t>(material_hashes.size()));
-    write_u32(stream, largest + 1);
-    write_u32(stream, static_cast<uint32_t>(cloth_pairs.size()));
-    write_u32(stream, static_cast<uint32_t>(ponytail_pairs.size()));
+    WriteFixed32(stream, static_cast<uint32_t>(material_hashes.size()));
+    WriteFixed32(stream, largest + 1);
+    WriteFixed32(stream, static_cast<uint32_t>(cloth_pairs.size()));
+    WriteFixed32(stream, static_cast<uint32_t>(ponytail_pairs.size()));
     for (size_t i = 0; i < material_hashes.size(); ++i) {
-        write_u32(stream, material_hashes[i]);
-        write_u32(stream, static_cast<uint32_t>(matpal_ids[i].size()));
+        WriteFixed32(stream, material_hashes[i]);
+        WriteFixed32(stream, static_cast<uint32_t>(matpal_ids[i].size()));
         for (uint32_t id : matpal_ids[i])
-            write_u32(stream, id);
+            WriteFixed32(stream, id);
     }
     for (const std::vector<IdPair> *pairs : {&cloth_pairs, &ponytail_pairs}) {
         for (const IdPair &pair : *pairs) {
-            write_u32(stream, pair.first);
-            write_u32(stream, pair.second);
+            WriteFixed32(stream, pair.first);
+            WriteFixed32(stream, pair.second);
         }
     }
     *size = stream.GetSize();

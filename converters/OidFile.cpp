@@ -4,6 +4,7 @@
 
 #include "common/FixedMemoryStream.h"
 #include "common/Utils.h"
+#include "common/coding.h"
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
 #include "converters/bones_names.h"
@@ -25,19 +26,14 @@ bool OidFile::Load(const uint8_t *buffer, size_t size)
         return false;
     }
 
-    FixedMemoryStream stream(const_cast<uint8_t *>(buffer), size);
+    FixedMemoryStream stream(buffer, size);
     std::vector<OIDEntry> entries((size - kHeaderSize) / sizeof(OIDEntry));
     uint32_t header = 0;
-    if (!stream.Read(&header, sizeof(header)) ||
-        !stream.Read(entries.data(), entries.size() * sizeof(OIDEntry)))
+    if (!ReadFixed32(stream, &header) ||
+        !ReadFixed32Array(stream, entries.data(), entries.size() * sizeof(OIDEntry) / 4))
         return false;
 
-    oid_header = val32(header);
-    for (OIDEntry &entry : entries) {
-        entry.object_id = val32(entry.object_id);
-        entry.name_hash = val32(entry.name_hash);
-        entry.unknown = val32(entry.unknown);
-    }
+    oid_header = header;
     oid_entries.swap(entries);
     return true;
 }

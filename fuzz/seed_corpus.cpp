@@ -18,8 +18,12 @@
 #include "converters/MtlFile.h"
 #include "converters/name_hash.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/bytes.h"
 
 namespace {
+
+using testing_support::U16;
+using testing_support::U32;
 
 std::filesystem::path g_out_dir;
 int g_written = 0;
@@ -42,15 +46,6 @@ std::string PrintXml(const TiXmlDocument &document)
     TiXmlPrinter printer;
     document.Accept(&printer);
     return printer.Str();
-}
-
-// Four little-endian bytes.
-std::string U32(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; i++)
-        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
 }
 
 // A uint8 column holding bytes.
@@ -249,10 +244,8 @@ void seed_common()
     const std::string utf8 = Utils::Ucs2ToUtf8(units);
     Seed("ucs2", "bmp", utf8);
     std::string unit_bytes;
-    for (char16_t unit : units) {
-        unit_bytes.push_back(static_cast<char>(unit & 0xFF));
-        unit_bytes.push_back(static_cast<char>(unit >> 8));
-    }
+    for (char16_t unit : units)
+        unit_bytes += U16(unit);
     Seed("ucs2", "bmp_units", unit_bytes);
     Seed("ucs2", "overlong_nul", std::string("a\xC0\x80" "b", 4));
     Seed("ucs2", "surrogate", "\xED\xA0\x80");

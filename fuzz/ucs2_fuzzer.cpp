@@ -6,6 +6,7 @@
 
 #include "common/utils/ucs2.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::u16string units;
     for (size_t i = 0; i + 1 < size; i += 2)
-        units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+        units.push_back(static_cast<char16_t>(testing_support::GetU16(data + i)));
     const std::string utf8 = Utils::Ucs2ToUtf8(units);
     FUZZ_CHECK(well_formed(utf8));
     FUZZ_CHECK(Utils::Utf8ToUcs2(utf8) == carried(units));

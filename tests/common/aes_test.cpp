@@ -10,15 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
+
 namespace {
 
-std::vector<uint8_t> FromHex(const std::string &hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
+using testing_support::FromHex;
 
 std::vector<uint8_t> Sequence(size_t count, uint8_t first = 0)
 {

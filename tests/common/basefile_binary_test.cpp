@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
+
 namespace {
 
 BaseFile little()
@@ -30,10 +32,8 @@ TEST(ByteOrder, ValuesSwapOnlyWhenBigEndian)
     EXPECT_EQ(little().val64(0x0102030405060708ULL), 0x0102030405060708ULL);
 
     EXPECT_EQ(little().val_float(1.5f), 1.5f);
-    float swapped = big().val_float(1.0f); // 0x3F800000 -> 0x0000803F
-    uint32_t bits;
-    std::memcpy(&bits, &swapped, 4);
-    EXPECT_EQ(bits, 0x0000803Fu);
+    // 0x3F800000 -> 0x0000803F
+    EXPECT_EQ(testing_support::FloatBits(big().val_float(1.0f)), 0x0000803Fu);
 
     uint8_t out[7] = {};
     little().copy_float(out + 1, 1.0f); // unaligned destination

@@ -12,22 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-std::string Hex(const uint8_t *bytes, size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; i++) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
+using testing_support::Hex;
 
 // Standard output of command; empty when it could not be run.
 std::string Capture(const std::string &command)

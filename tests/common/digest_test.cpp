@@ -10,21 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
 #include "support/sanitizers.h"
 #include "support/zero_region.h"
 
 namespace {
 
-std::string Hex(const uint8_t *bytes, size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; i++) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
+using testing_support::Hex;
 
 std::string Sha1Hex(const std::string &data)
 {

@@ -15,6 +15,7 @@
 #endif
 
 #include "common/platform/filesystem.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -275,16 +276,8 @@ struct PeImage {
     uint32_t resource_rva = 0x1000;
 };
 
-void put16(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
-    put16(b, at, v & 0xFFFF);
-    put16(b, at + 2, v >> 16);
-}
+using testing_support::SetU16;
+using testing_support::SetU32;
 
 // Layout: DOS header at 0, "PE" at 0x40, section table after the optional
 // header, resources at file offset 0x200 (RVA 0x1000): three directory
@@ -296,50 +289,50 @@ std::vector<uint8_t> build_pe(const PeImage &image)
     std::vector<uint8_t> b(rsrc_file + rsrc_size, 0);
     b[0] = 'M';
     b[1] = 'Z';
-    put32(b, 0x3C, 0x40);
+    SetU32(b, 0x3C, 0x40);
     b[0x40] = 'P';
     b[0x41] = 'E';
     size_t coff = 0x44;
     uint32_t optional_size = image.pe32_plus ? 240 : 224;
-    put16(b, coff, image.pe32_plus ? 0x8664 : 0x14C);
-    put16(b, coff + 2, 1);
-    put16(b, coff + 16, optional_size);
+    SetU16(b, coff, image.pe32_plus ? 0x8664 : 0x14C);
+    SetU16(b, coff + 2, 1);
+    SetU16(b, coff + 16, optional_size);
     size_t opt = coff + 20;
-    put16(b, opt, image.pe32_plus ? 0x20B : 0x10B);
+    SetU16(b, opt, image.pe32_plus ? 0x20B : 0x10B);
     size_t dirs = opt + (image.pe32_plus ? 112 : 96);
-    put32(b, dirs - 4, 16);
-    put32(b, dirs + 2 * 8, image.resource_rva);
-    put32(b, dirs + 2 * 8 + 4, rsrc_size);
+    SetU32(b, dirs - 4, 16);
+    SetU32(b, dirs + 2 * 8, image.resource_rva);
+    SetU32(b, dirs + 2 * 8 + 4, rsrc_size);
     size_t section = opt + optional_size;
     std::memcpy(&b[section], ".rsrc", 5);
-    put32(b, section + 8, rsrc_size);
-    put32(b, section + 12, 0x1000);
-    put32(b, section + 16, rsrc_size);
-    put32(b, section + 20, rsrc_file);
+    SetU32(b, section + 8, rsrc_size);
+    SetU32(b, section + 12, 0x1000);
+    SetU32(b, section + 16, rsrc_size);
+    SetU32(b, section + 20, rsrc_file);
 
     size_t r = rsrc_file;
     auto directory = [&](size_t at, uint32_t id, uint32_t target) {
-        put16(b, r + at + 14, 1);
-        put32(b, r + at + 16, id);
-        put32(b, r + at + 20, target);
+        SetU16(b, r + at + 14, 1);
+        SetU32(b, r + at + 16, id);
+        SetU32(b, r + at + 20, target);
     };
     directory(0x00, image.resource_type, 0x80000000u | 0x18);
     directory(0x18, 1, 0x80000000u | 0x30);
     directory(0x30, 0x409, 0x48);
     size_t block = r + 0x58;
-    put32(b, r + 0x48, 0x1000 + 0x58);
-    put32(b, r + 0x4C, 92);
+    SetU32(b, r + 0x48, 0x1000 + 0x58);
+    SetU32(b, r + 0x4C, 92);
 
-    put16(b, block, 92);
-    put16(b, block + 2, image.value_length);
+    SetU16(b, block, 92);
+    SetU16(b, block + 2, image.value_length);
     const char key[] = "VS_VERSION_INFO";
     for (size_t i = 0; i < sizeof key; ++i)
-        put16(b, block + 6 + 2 * i, static_cast<uint8_t>(key[i]));
+        SetU16(b, block + 6 + 2 * i, static_cast<uint8_t>(key[i]));
     size_t value = block + 40; // 6 + 32 bytes of key, padded to 4
-    put32(b, value, image.signature);
-    put32(b, value + 4, 0x10000);
-    put32(b, value + 8, uint32_t(image.version[0]) << 16 | image.version[1]);
-    put32(b, value + 12, uint32_t(image.version[2]) << 16 | image.version[3]);
+    SetU32(b, value, image.signature);
+    SetU32(b, value + 4, 0x10000);
+    SetU32(b, value + 8, uint32_t(image.version[0]) << 16 | image.version[1]);
+    SetU32(b, value + 12, uint32_t(image.version[2]) << 16 | image.version[3]);
     return b;
 }
 
@@ -460,9 +453,9 @@ TEST(ExeVersion, DamagedImagesFailCleanly)
     for (const Mutation &m : mutations) {
         std::vector<uint8_t> bytes = image;
         if (m.width == 4)
-            put32(bytes, m.at, m.value);
+            SetU32(bytes, m.at, m.value);
         else if (m.width == 2)
-            put16(bytes, m.at, m.value);
+            SetU16(bytes, m.at, m.value);
         else
             bytes[m.at] = static_cast<uint8_t>(m.value);
         expect_damaged_verdict(version_of(dir, bytes), m.expected, m.what);

@@ -123,6 +123,50 @@ TEST(FixedMemoryStream, CopyIntoTheBuffer)
     EXPECT_EQ(Text(buffer, 5), "-bcd-");
 }
 
+// Over const bytes the stream reads like any other and turns every write
+// away, with the bytes and the position left as they were.
+TEST(FixedMemoryStream, ReadOnlyBytesAreOnlyRead)
+{
+    const uint8_t bytes[8] = {'0', '1', '2', '3', '4', '5', '6', '7'};
+    FixedMemoryStream s(bytes, sizeof(bytes));
+    EXPECT_EQ(s.GetSize(), 8u);
+
+    char out[3];
+    ASSERT_TRUE(s.Read(out, 3));
+    EXPECT_EQ(std::string(out, 3), "012");
+    const uint8_t *view = nullptr;
+    ASSERT_TRUE(s.FastRead(&view, 2));
+    EXPECT_EQ(view, bytes + 3);
+    EXPECT_EQ(s.Tell(), 5u);
+    EXPECT_FALSE(s.FastRead(&view, 4));
+
+    uint8_t *writable = nullptr;
+    EXPECT_FALSE(s.FastRead(&writable, 1));
+    EXPECT_EQ(writable, nullptr);
+    EXPECT_FALSE(s.Write("x", 1));
+    EXPECT_FALSE(s.Write("x", 0));
+    EXPECT_FALSE(s.Align(4)); // would write zeros at 5, 6 and 7
+    EXPECT_TRUE(s.Align(1));
+    MemoryStream source;
+    ASSERT_TRUE(source.Write("abc", 3));
+    ASSERT_TRUE(source.Seek(0, 0));
+    EXPECT_FALSE(s.Copy(&source, 1));
+    EXPECT_EQ(source.Tell(), 0u);
+    EXPECT_FALSE(s.CopyEx(&source, 1, Stream::HASH_NONE, nullptr, Stream::CIPHER_NONE, nullptr, 0,
+                          Stream::CIPHER_NONE, nullptr, 0));
+    EXPECT_EQ(s.GetMemory(false), nullptr);
+    EXPECT_EQ(s.GetMemory(true), nullptr);
+    EXPECT_FALSE(s.Load(bytes, 2));
+    EXPECT_FALSE(s.Resize(2));
+
+    EXPECT_EQ(s.Tell(), 5u);
+    EXPECT_EQ(s.GetSize(), 8u);
+    EXPECT_EQ(Text(bytes, 8), "01234567");
+    ASSERT_TRUE(s.Seek(0, 0));
+    ASSERT_TRUE(s.Read(out, 3));
+    EXPECT_EQ(std::string(out, 3), "012");
+}
+
 TEST(FixedMemoryStream, EmptyAndNullBuffers)
 {
     uint8_t byte = 0;
@@ -131,7 +175,7 @@ TEST(FixedMemoryStream, EmptyAndNullBuffers)
     EXPECT_FALSE(empty.Read(&byte, 1));
     EXPECT_FALSE(empty.Write(&byte, 1));
 
-    FixedMemoryStream none(nullptr, 0);
+    FixedMemoryStream none(static_cast<uint8_t *>(nullptr), 0);
     EXPECT_FALSE(none.Read(&byte, 0));
     EXPECT_FALSE(none.Write(&byte, 1));
     uint8_t *where = nullptr;

@@ -1,30 +1,20 @@
 #include "common/utils/float_lists.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
+
 namespace {
 
+using testing_support::FloatBits;
+using testing_support::FloatFromBits;
+
 using Floats = std::vector<float>;
-
-uint32_t bits_of(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float float_of(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 int64_t read_vectors(unsigned n, const std::string &text, Floats &out)
 {
@@ -67,8 +57,8 @@ TEST(VectorText, RoundTripKeepsBits)
 {
     const Floats specials = {
         -0.0f, 0.1f, 1e10f, 1e-5f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), float_of(0x7FC00000),
-        float_of(0xFFC00000), float_of(0x7F800001), float_of(0xFFFFFFFF),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), FloatFromBits(0x7FC00000),
+        FloatFromBits(0xFFC00000), FloatFromBits(0x7F800001), FloatFromBits(0xFFFFFFFF),
     };
     for (unsigned n = 2; n <= 4; n++) {
         Floats values;
@@ -80,7 +70,7 @@ TEST(VectorText, RoundTripKeepsBits)
         ASSERT_EQ(read_vectors(n, text, back), 12) << text;
         ASSERT_EQ(back.size(), values.size());
         for (size_t i = 0; i < values.size(); i++)
-            EXPECT_EQ(bits_of(back[i]), bits_of(values[i])) << "N=" << n << " i=" << i << " " << text;
+            EXPECT_EQ(FloatBits(back[i]), FloatBits(values[i])) << "N=" << n << " i=" << i << " " << text;
     }
 }
 

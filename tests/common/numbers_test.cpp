@@ -1,28 +1,18 @@
 #include "common/utils/numbers.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
+
 namespace {
 
-uint32_t bits_of(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float float_of(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
+using testing_support::FloatBits;
+using testing_support::FloatFromBits;
 
 TEST(UnsignedToString, DecimalAndHex)
 {
@@ -107,13 +97,13 @@ TEST(FloatToString, Cases)
         {std::numeric_limits<float>::denorm_min(), "1.40129846e-045"},
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},
-        {float_of(0x7FC00000), "nan"},
-        {float_of(0xFFC00000), "-nan(0xffc00000)"},
-        {float_of(0x7F800001), "nan(0x7f800001)"},
-        {float_of(0x7FC12345), "nan(0x7fc12345)"},
+        {FloatFromBits(0x7FC00000), "nan"},
+        {FloatFromBits(0xFFC00000), "-nan(0xffc00000)"},
+        {FloatFromBits(0x7F800001), "nan(0x7f800001)"},
+        {FloatFromBits(0x7FC12345), "nan(0x7fc12345)"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Utils::FloatToString(c.value), c.text) << "bits 0x" << std::hex << bits_of(c.value);
+        EXPECT_EQ(Utils::FloatToString(c.value), c.text) << "bits 0x" << std::hex << FloatBits(c.value);
 }
 
 // Every text the writer makes reads back to the same bits, NaN payloads and
@@ -130,11 +120,11 @@ TEST(FloatToString, ReadsBackToSameBits)
         samples.push_back(bits);
 
     for (uint32_t bits : samples) {
-        std::string text = Utils::FloatToString(float_of(bits));
+        std::string text = Utils::FloatToString(FloatFromBits(bits));
         float back = 0;
         ASSERT_TRUE(Utils::ScanFloat(text, back)) << text;
-        EXPECT_EQ(bits_of(back), bits) << text;
-        EXPECT_EQ(bits_of(Utils::GetFloat(text, 2.0f)), bits) << text;
+        EXPECT_EQ(FloatBits(back), bits) << text;
+        EXPECT_EQ(FloatBits(Utils::GetFloat(text, 2.0f)), bits) << text;
     }
 }
 
@@ -269,7 +259,7 @@ TEST(GetFloat, Cases)
     for (const Case &c : cases)
         EXPECT_EQ(Utils::GetFloat(c.text, 2.0f), c.value) << '"' << c.text << '"';
 
-    EXPECT_EQ(bits_of(Utils::GetFloat("-1e-50", 2.0f)), 0x80000000u);
+    EXPECT_EQ(FloatBits(Utils::GetFloat("-1e-50", 2.0f)), 0x80000000u);
 }
 
 TEST(GetFloat, NanTexts)
@@ -289,7 +279,7 @@ TEST(GetFloat, NanTexts)
         {"nan(abc)", 0x7FC00000},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(bits_of(Utils::GetFloat(c.text, 2.0f)), c.bits) << '"' << c.text << '"';
+        EXPECT_EQ(FloatBits(Utils::GetFloat(c.text, 2.0f)), c.bits) << '"' << c.text << '"';
 }
 
 TEST(Version, PackedWords)

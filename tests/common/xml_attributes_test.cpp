@@ -4,12 +4,13 @@
 #include "common/utils/numbers.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+
+#include "support/bytes.h"
 
 namespace {
 
@@ -178,12 +179,7 @@ TEST(ReadAttrScalars, StringsAndFloats)
     }
 }
 
-uint32_t Bits(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
+using testing_support::FloatBits;
 
 // Float texts written by FloatToString read back to the same bits, as a
 // scalar and as list items.
@@ -192,11 +188,8 @@ TEST(ReadAttrScalars, FloatsKeepTheirBits)
     const uint32_t patterns[] = {0x00000000, 0x80000000, 0x3f800000, 0x00000001, 0x7f7fffff, 0x7f800000,
                                  0xff800000, 0x7fc00000, 0xffffffff, 0x7f800001, 0x3dcccccd};
     std::vector<float> values;
-    for (uint32_t bits : patterns) {
-        float f;
-        std::memcpy(&f, &bits, 4);
-        values.push_back(f);
-    }
+    for (uint32_t bits : patterns)
+        values.push_back(testing_support::FloatFromBits(bits));
     TiXmlElement e("E");
     for (size_t i = 0; i < values.size(); i++)
         e.SetAttribute(("f" + std::to_string(i)).c_str(), Utils::FloatToString(values[i]));
@@ -205,13 +198,13 @@ TEST(ReadAttrScalars, FloatsKeepTheirBits)
     for (size_t i = 0; i < values.size(); i++) {
         float f = 0;
         ASSERT_TRUE(Utils::ReadAttrFloat(&e, ("f" + std::to_string(i)).c_str(), &f)) << i;
-        EXPECT_EQ(Bits(f), patterns[i]) << Utils::FloatToString(values[i]);
+        EXPECT_EQ(FloatBits(f), patterns[i]) << Utils::FloatToString(values[i]);
     }
     std::vector<float> list;
     ASSERT_TRUE(Utils::ReadAttrMultipleFloats(&e, "list", list));
     ASSERT_EQ(list.size(), values.size());
     for (size_t i = 0; i < list.size(); i++)
-        EXPECT_EQ(Bits(list[i]), patterns[i]) << i;
+        EXPECT_EQ(FloatBits(list[i]), patterns[i]) << i;
 }
 
 TEST(ReadAttrLists, Strings)

@@ -1,7 +1,6 @@
 #include "common/utils/xml_params.h"
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,25 +8,15 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-uint32_t Bits(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
-float FromBits(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using testing_support::FloatBits;
+using testing_support::FloatFromBits;
 
 // A document whose object element stands on line 3 of the parsed text.
 struct ObjectDoc {
@@ -66,8 +55,8 @@ TEST(ParamWriters, ReadBackAfterSaveAndParse)
 {
     const uint8_t guid[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                               0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-    const std::vector<float> floats = {1.0f, -2.5f, 0.1f, FromBits(0x80000000), FromBits(0x7f800000),
-                                       FromBits(0xffffffff), 3.4028235e38f, 1e-45f};
+    const std::vector<float> floats = {1.0f, -2.5f, 0.1f, FloatFromBits(0x80000000), FloatFromBits(0x7f800000),
+                                       FloatFromBits(0xffffffff), 3.4028235e38f, 1e-45f};
 
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
@@ -88,7 +77,7 @@ TEST(ParamWriters, ReadBackAfterSaveAndParse)
     Utils::WriteParamBoolean(obj, "yes", true);
     Utils::WriteParamBoolean(obj, "no", false);
     Utils::WriteParamFloat(obj, "pi", 3.14159274f);
-    Utils::WriteParamFloat(obj, "nan", FromBits(0xffffffff));
+    Utils::WriteParamFloat(obj, "nan", FloatFromBits(0xffffffff));
     Utils::WriteParamGUID(obj, "guid", guid);
     Utils::WriteParamMultipleStrings(obj, "strs", {"a", "", "b"});
     Utils::WriteParamMultipleStrings(obj, "one_empty", {""});
@@ -149,7 +138,7 @@ TEST(ParamWriters, ReadBackAfterSaveAndParse)
     EXPECT_TRUE(Utils::ReadParamFloat(o, "pi", &f));
     EXPECT_EQ(f, 3.14159274f);
     EXPECT_TRUE(Utils::ReadParamFloat(o, "nan", &f));
-    EXPECT_EQ(Bits(f), 0xffffffffu);
+    EXPECT_EQ(FloatBits(f), 0xffffffffu);
 
     uint8_t guid_back[16] = {};
     EXPECT_TRUE(Utils::ReadParamGUID(o, "guid", guid_back));
@@ -190,10 +179,10 @@ TEST(ParamWriters, ReadBackAfterSaveAndParse)
     EXPECT_TRUE(Utils::ReadParamMultipleFloats(o, "floats", floats_back));
     ASSERT_EQ(floats_back.size(), floats.size());
     for (size_t i = 0; i < floats.size(); i++)
-        EXPECT_EQ(Bits(floats_back[i]), Bits(floats[i])) << i;
+        EXPECT_EQ(FloatBits(floats_back[i]), FloatBits(floats[i])) << i;
     std::vector<float> fixed(floats.size());
     EXPECT_TRUE(Utils::ReadParamMultipleFloats(o, "floats", fixed.data(), fixed.size()));
-    EXPECT_EQ(Bits(fixed.back()), Bits(floats.back()));
+    EXPECT_EQ(FloatBits(fixed.back()), FloatBits(floats.back()));
 
     // The comment is kept in the document and passed over by the lookup.
     ASSERT_NE(o->FirstChild(), nullptr);

@@ -8,17 +8,14 @@
 
 #include "converters/MtlFile.h"
 #include "converters/name_hash.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 std::vector<uint8_t> le32(const std::vector<uint32_t> &words)
 {
-    std::vector<uint8_t> bytes;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return bytes;
+    return testing_support::ByteVector(testing_support::U32s(words));
 }
 
 std::vector<uint8_t> save(MtlFile &mtl)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,16 +18,10 @@ const char kInvalidSize[] = "virtual bool OidFile::Load(const uint8_t*, size_t):
 // An object-id file: the header word, then (id, hash, third word) entries.
 std::vector<uint8_t> oid_bytes(uint32_t header, const std::vector<std::vector<uint32_t>> &entries)
 {
-    std::vector<uint8_t> bytes;
-    auto word = [&bytes](uint32_t value) {
-        for (int i = 0; i < 4; i++)
-            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    };
-    word(header);
+    std::string bytes = testing_support::U32(header);
     for (const std::vector<uint32_t> &entry : entries)
-        for (uint32_t value : entry)
-            word(value);
-    return bytes;
+        bytes += testing_support::U32s(entry);
+    return testing_support::ByteVector(bytes);
 }
 
 // Loads size bytes (an exact-size copy) and returns the result and stderr.

@@ -4,12 +4,12 @@
 // Object database files built from readable descriptions, for the tests.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "converters/KidsObjDBFile.h"
+#include "support/bytes.h"
 
 namespace odb_test
 {
@@ -17,20 +17,8 @@ namespace odb_test
 // The version digits "0000" (version 0) as a 32-bit word.
 const uint32_t kVersion0 = 0x30303030;
 
-inline std::string U32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++)
-        s[i] = char((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-inline std::string F32(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return U32(bits);
-}
+using testing_support::F32;
+using testing_support::U32;
 
 // Builds a file record by record; sizes and padding are filled in as the
 // writer does, so the result is in canonical form unless the test changes it.
@@ -70,7 +58,7 @@ class OdbBuilder
     // Fills in the entry size and pads to 4 bytes.
     OdbBuilder &End()
     {
-        Set32(entry_ + 8, uint32_t(data.size() - entry_));
+        testing_support::SetU32(data, entry_ + 8, uint32_t(data.size() - entry_));
         while (data.size() % 4)
             data += '\0';
         return *this;
@@ -78,11 +66,9 @@ class OdbBuilder
     // The file with its total size filled in.
     std::string Bytes()
     {
-        Set32(24, uint32_t(data.size()));
+        testing_support::SetU32(data, 24, uint32_t(data.size()));
         return data;
     }
-    void Set32(size_t offset, uint32_t v) { data.replace(offset, 4, U32(v)); }
-
     std::string data;
 
   private:

@@ -1,7 +1,6 @@
 // Property: every database that loads decompiles to XML (with its blob
 // files) and compiles back to the bytes of its canonical binary form.
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -127,12 +126,7 @@ KidsODBColumn RandomColumn(Rng &rng, const std::vector<uint32_t> &known, bool us
     column.type = types[Pick(rng, uint32_t(std::size(types)))];
     column.name = RandomHash(rng, known, use_names);
     uint32_t rows = Pick(rng, 6);
-    auto float_bits = [&rng]() {
-        uint32_t bits = RandomFloatBits(rng);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    };
+    auto float_bits = [&rng]() { return testing_support::FloatFromBits(RandomFloatBits(rng)); };
     switch (column.type) {
     case KIDSODB_INT8:
     case KIDSODB_UINT8:

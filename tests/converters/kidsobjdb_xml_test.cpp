@@ -1,7 +1,5 @@
 // The object database's XML document form: the elements written, every
 // message of the reader, the byte-column forms and the blob files.
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -13,10 +11,15 @@
 #include "converters/KidsObjDBFile.h"
 #include "converters/name_hash.h"
 #include "converters/names.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace
 {
+
+using testing_support::FloatBits;
+using testing_support::FloatFromBits;
+using testing_support::Hex32;
 
 std::string Print(const TiXmlNode &node)
 {
@@ -38,21 +41,6 @@ CompileResult CompileText(KidsObjDBFile &file, const std::string &xml)
     testing::internal::CaptureStderr();
     bool ok = file.Compile(&doc, false);
     return {ok, testing::internal::GetCapturedStderr()};
-}
-
-// "0x" and eight hexadecimal digits.
-std::string Hex(uint32_t hash)
-{
-    char text[16];
-    snprintf(text, sizeof(text), "0x%08x", hash);
-    return text;
-}
-
-float FloatOf(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
 }
 
 KidsODBColumn ByteColumn(uint32_t name, const std::string &bytes)
@@ -328,7 +316,7 @@ TEST(KidsObjDBCompile, FloatsKeepTheirBits)
         floats.values32.push_back({bits});
         KidsODBValue128 v;
         for (int i = 0; i < 4; i++)
-            v.v[i] = FloatOf(bits);
+            v.v[i] = FloatFromBits(bits);
         vectors.values128.push_back(v);
     }
     TiXmlDocument *doc = file.Decompile();
@@ -344,9 +332,7 @@ TEST(KidsObjDBCompile, FloatsKeepTheirBits)
     ASSERT_EQ(vectors_back.values128.size(), std::size(patterns));
     for (size_t i = 0; i < std::size(patterns); i++) {
         EXPECT_EQ(floats_back.values32[i].value, patterns[i]) << i;
-        uint32_t bits;
-        std::memcpy(&bits, &vectors_back.values128[i].v[3], 4);
-        EXPECT_EQ(bits, patterns[i]) << i;
+        EXPECT_EQ(FloatBits(vectors_back.values128[i].v[3]), patterns[i]) << i;
     }
 }
 
@@ -593,7 +579,7 @@ TEST(KidsObjDBBlobNames, FileNames)
     // Too long for a file name: the hash texts stand in.
     std::string long_name(300, 'n');
     EXPECT_EQ(kidsobjdb_blob_file_name(long_name, "0x00000002"),
-              Hex(name_hash(long_name)) + "_0x00000002.bin");
+              Hex32(name_hash(long_name)) + "_0x00000002.bin");
 
     KidsODBBlobNames names;
     EXPECT_EQ(names.Claim("a_b.bin"), "a_b.bin");
@@ -676,7 +662,7 @@ TEST(KidsObjDBNames, NameTextsReadBackToTheirHash)
     EXPECT_EQ(kidsobjdb_name_text(name_hash("default.g1n")), "0xec4add89");
     EXPECT_EQ(kidsobjdb_name_text(0xE876B7F0), "R_G1N\xEF\xBC\xBB"
                                                "default\xEF\xBC\xBD");
-    EXPECT_EQ(kidsobjdb_name_text(name_hash(bad_utf8)), Hex(name_hash(bad_utf8)));
+    EXPECT_EQ(kidsobjdb_name_text(name_hash(bad_utf8)), Hex32(name_hash(bad_utf8)));
 }
 
 TEST(KidsObjDBNames, XmlSafeTexts)

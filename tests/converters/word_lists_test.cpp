@@ -8,6 +8,7 @@
 
 #include "common/utils/crypto.h"
 #include "converters/word_lists.h"
+#include "support/bytes.h"
 
 TEST(WordLists, SizesAndEnds)
 {
@@ -71,13 +72,7 @@ TEST(WordLists, WholeContents)
             joined += (i > 0 ? "\n" : "") + c.list[i];
         uint8_t digest[20];
         Utils::Sha1(joined.data(), static_cast<uint32_t>(joined.size()), digest);
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (uint8_t b : digest) {
-            hex += digits[b >> 4];
-            hex += digits[b & 15];
-        }
         EXPECT_EQ(c.list.size(), c.size) << c.name;
-        EXPECT_EQ(hex, c.digest) << c.name;
+        EXPECT_EQ(testing_support::Hex(digest, sizeof(digest)), c.digest) << c.name;
     }
 }

@@ -2,7 +2,6 @@
 // names file, compiling back, sorting, and every kind of bad input.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,27 +15,22 @@
 
 #include "converters/name_hash.h"
 #include "e2e/cli_runner.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace
 {
 
 namespace fs = std::filesystem;
+using testing_support::Hex32;
 using testing_support::TempDir;
+using testing_support::U32;
 
 bool make_link(const fs::path &to, const fs::path &link)
 {
     std::error_code ec;
     fs::create_symlink(to, link, ec);
     return !ec;
-}
-
-std::string U32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++)
-        s[i] = char((v >> (8 * i)) & 0xFF);
-    return s;
 }
 
 // A names file: the count, then each hash and its name with a NUL.
@@ -46,13 +40,6 @@ std::string NamesFile(const std::vector<std::pair<uint32_t, std::string>> &entri
     for (const auto &entry : entries)
         bytes += U32(entry.first) + entry.second + '\0';
     return bytes;
-}
-
-std::string Hex(uint32_t hash)
-{
-    char text[16];
-    snprintf(text, sizeof(text), "0x%08x", hash);
-    return text;
 }
 
 std::string Crlf(const std::vector<std::string> &lines)
@@ -179,10 +166,8 @@ TEST(KidsObjDBCommandLine, SortsByNameWhenDecompilingAndByHashWhenCompiling)
     std::vector<uint32_t> order;
     size_t pos = 28;
     while (pos + 16 <= sorted.size()) {
-        uint32_t size = uint8_t(sorted[pos + 8]) | uint8_t(sorted[pos + 9]) << 8 |
-                        uint8_t(sorted[pos + 10]) << 16 | uint32_t(uint8_t(sorted[pos + 11])) << 24;
-        order.push_back(uint8_t(sorted[pos + 12]) | uint8_t(sorted[pos + 13]) << 8 |
-                        uint8_t(sorted[pos + 14]) << 16 | uint32_t(uint8_t(sorted[pos + 15])) << 24);
+        uint32_t size = testing_support::GetU32(&sorted[pos + 8]);
+        order.push_back(testing_support::GetU32(&sorted[pos + 12]));
         pos += (size + 3) & ~3u;
     }
     std::vector<uint32_t> expected = {5, kWeapon, kZed};
@@ -202,7 +187,7 @@ TEST(KidsObjDBCommandLine, MissingNamesFileWarnsOnTheSameLine)
     std::string xml = dir.read("db.kidsobjdb.xml");
     EXPECT_EQ(xml.find("Weapon"), std::string::npos);
     EXPECT_NE(xml.find("name=\"0x0000000"), std::string::npos);
-    EXPECT_TRUE(dir.exists("db/" + Hex(kWeapon) + "_0x00000010.bin"));
+    EXPECT_TRUE(dir.exists("db/" + Hex32(kWeapon) + "_0x00000010.bin"));
 
     // A missing input: the names file still comes first.
     dir.write("master.bin", MasterBin());

@@ -12,6 +12,7 @@
 #include "converters/name_hash.h"
 #include "converters/word_lists.h"
 #include "e2e/cli_runner.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -30,11 +31,8 @@ const char kSomeLeft[] = "File was saved succesfully, but some strings couldn't 
 std::string ktid_bytes(const std::vector<std::pair<uint32_t, uint32_t>> &entries)
 {
     std::string bytes;
-    for (const auto &entry : entries) {
-        for (uint32_t w : {entry.first, entry.second})
-            for (int i = 0; i < 4; ++i)
-                bytes += static_cast<char>((w >> (8 * i)) & 0xFF);
-    }
+    for (const auto &entry : entries)
+        bytes += testing_support::U32(entry.first) + testing_support::U32(entry.second);
     return bytes;
 }
 

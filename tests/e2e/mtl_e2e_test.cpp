@@ -11,9 +11,12 @@
 #include "converters/name_hash.h"
 #include "converters/word_lists.h"
 #include "e2e/cli_runner.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using testing_support::U32s;
 
 using testing_support::TempDir;
 
@@ -24,16 +27,6 @@ const char kSaved[] = "File saved succesfully.\n";
 const char kAnnounce[] = "One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
                          "full crack (it may take time).\n";
 const char kSomeLeft[] = "File was saved succesfully, but some strings couldn't be cracked.\n";
-
-std::string le32(const std::vector<uint32_t> &words)
-{
-    std::string bytes;
-    for (uint32_t w : words) {
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((w >> (8 * i)) & 0xFF);
-    }
-    return bytes;
-}
 
 struct Material {
     uint32_t hash;
@@ -60,7 +53,7 @@ std::string mtl_bytes(const std::vector<Material> &materials, const std::vector<
             words.push_back(p.first);
             words.push_back(p.second);
         }
-    return le32(words);
+    return U32s(words);
 }
 
 // A hash that no candidate of either pass matches.
@@ -253,7 +246,7 @@ TEST(MtlConversion, TextFormsTheWriterNeverWrites)
     dir.write("e.mtl.txt", "");
     run = e2e::Run(e2e::Converter(), {"e.mtl.txt"}, dir.path().string());
     EXPECT_EQ(run.out, std::string(kSaved) + e2e::kPrompt);
-    EXPECT_EQ(dir.read("e.mtl"), le32({0, 1, 0, 0}));
+    EXPECT_EQ(dir.read("e.mtl"), U32s({0, 1, 0, 0}));
 }
 
 TEST(MtlConversion, Failures)
@@ -270,9 +263,9 @@ TEST(MtlConversion, Failures)
         {"long_cloth_line", "a.mtl.txt", "m,1\n###\n 1,2,0,4 \n", "Failed to decode line \"1,2,0,4\"\nLoad of mtl TEXT file failed.\n"},
         {"one_byte_short", "a.mtl", mtl_bytes({{5, {1}}}, {{1, 2}}, {}).substr(0, 35), "Load of mtl BINARY file failed.\n"},
         {"empty_binary", "a.mtl", "", "Load of mtl BINARY file failed.\n"},
-        {"huge_material_count", "a.mtl", le32({0xFFFFFFFFu, 1, 0, 0, 7, 0}), "Load of mtl BINARY file failed.\n"},
-        {"huge_id_count", "a.mtl", le32({1, 1, 0, 0, 7, 0xFFFFFFFFu, 1}), "Load of mtl BINARY file failed.\n"},
-        {"huge_pair_count", "a.mtl", le32({0, 1, 0xFFFFFFFFu, 0, 1, 2}), "Load of mtl BINARY file failed.\n"},
+        {"huge_material_count", "a.mtl", U32s({0xFFFFFFFFu, 1, 0, 0, 7, 0}), "Load of mtl BINARY file failed.\n"},
+        {"huge_id_count", "a.mtl", U32s({1, 1, 0, 0, 7, 0xFFFFFFFFu, 1}), "Load of mtl BINARY file failed.\n"},
+        {"huge_pair_count", "a.mtl", U32s({0, 1, 0xFFFFFFFFu, 0, 1, 2}), "Load of mtl BINARY file failed.\n"},
     };
     for (const Case &c : cases) {
         TempDir dir;

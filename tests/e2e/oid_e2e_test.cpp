@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/cli_runner.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,15 +22,9 @@ const char kHeader[] = ";\r\n; object id,name\r\n;\r\n";
 // The header word, then (object id, name hash, third word) per entry.
 std::string oid(const std::vector<std::vector<uint32_t>> &entries, uint32_t header = 0x12345678)
 {
-    std::string bytes;
-    auto word = [&bytes](uint32_t value) {
-        for (int i = 0; i < 4; i++)
-            bytes += static_cast<char>(value >> (8 * i));
-    };
-    word(header);
+    std::string bytes = testing_support::U32(header);
     for (const std::vector<uint32_t> &entry : entries)
-        for (uint32_t value : entry)
-            word(value);
+        bytes += testing_support::U32s(entry);
     return bytes;
 }
 

@@ -21,23 +21,16 @@
 #include <unistd.h>
 
 #include "e2e/cli_runner.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
+using testing_support::U32s;
 
 const char kEarlier[] = "the earlier output, to be kept\r\n";
-
-std::string le32(const std::vector<uint32_t> &words)
-{
-    std::string bytes;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((w >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 // Hashes that no pass resolves are not needed: the first write fails, so
 // the full pass never starts. Any count of them gives an output of about
@@ -55,7 +48,7 @@ std::string mtl_binary()
     std::vector<uint32_t> words = {kEntries, 2, 0, 0};
     for (uint32_t i = 0; i < kEntries; i++)
         words.insert(words.end(), {hash_of(i), 1, 1});
-    return le32(words);
+    return U32s(words);
 }
 
 // Its text form with three ids per material: about 8 KB in binary.
@@ -75,7 +68,7 @@ std::string ktid_binary()
     std::vector<uint32_t> words;
     for (uint32_t i = 0; i < kEntries; i++)
         words.insert(words.end(), {i, hash_of(i)});
-    return le32(words);
+    return U32s(words);
 }
 
 std::string oid_binary()
@@ -83,7 +76,7 @@ std::string oid_binary()
     std::vector<uint32_t> words = {0x12345678};
     for (uint32_t i = 0; i < kEntries; i++)
         words.insert(words.end(), {i, hash_of(i), 0});
-    return le32(words);
+    return U32s(words);
 }
 
 // The names of the entries of folder (links not followed), sorted.

@@ -12,24 +12,18 @@
 
 #include "converters/name_hash.h"
 #include "e2e/cli_runner.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::TempDir;
+using testing_support::U32;
 
 // The current folder, the folder of the inputs and an input's name.
 const std::string kWork = "\xD0\xA0\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0"; // Работа
 const std::string kFolder = "Donn\xC3\xA9\x65s \xE6\x97\xA5\xE6\x9C\xAC";     // Données 日本
 const std::string kBase = "db \xD0\x96 \xCE\xA3 \xF0\x9F\x98\x80";            // db Ж Σ 😀
-
-std::string U32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++)
-        s[i] = char((v >> (8 * i)) & 0xFF);
-    return s;
-}
 
 std::string NamesFile(const std::vector<std::string> &names)
 {

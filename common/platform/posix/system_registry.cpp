@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/coding.h"
+
 namespace Platform
 {
 
@@ -190,9 +192,7 @@ bool RegistryQueryValue(HKEY root, const std::string &key_path, const std::strin
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4 && st.st_size - 4 <= UINT32_MAX &&
         read_all(fd, header, sizeof header)) {
         uint32_t length = static_cast<uint32_t>(st.st_size - 4);
-        uint32_t stored_type = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                               static_cast<uint32_t>(header[2]) << 16 |
-                               static_cast<uint32_t>(header[3]) << 24;
+        uint32_t stored_type = DecodeFixed32(header);
         if (length > *size) {
             *size = length;
         } else if (read_all(fd, data, length)) {
@@ -220,8 +220,8 @@ bool RegistrySetValue(HKEY root, const std::string &key_path, const std::string 
     int fd = mkstemp(&temp[0]);
     if (fd < 0)
         return false;
-    uint8_t header[4] = {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8),
-                         static_cast<uint8_t>(type >> 16), static_cast<uint8_t>(type >> 24)};
+    uint8_t header[4];
+    EncodeFixed32(header, type);
     bool ok = write_all(fd, header, sizeof header) && write_all(fd, data, size);
     ok = close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0)

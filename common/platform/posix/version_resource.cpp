@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/coding.h"
 #include "common/platform/filesystem.h"
 
 namespace Platform
@@ -63,7 +64,7 @@ class FileView
         uint8_t b[2];
         if (!Read(offset, b, 2))
             return false;
-        value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8;
+        value = DecodeFixed16(b);
         return true;
     }
     bool U32(uint64_t offset, uint32_t &value)
@@ -71,8 +72,7 @@ class FileView
         uint8_t b[4];
         if (!Read(offset, b, 4))
             return false;
-        value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        value = DecodeFixed32(b);
         return true;
     }
 
