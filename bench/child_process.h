@@ -21,8 +21,8 @@ struct ChildRun {
 // Runs argv[0] (a path) with argv as its arguments in the folder cwd, with
 // standard input from /dev/null and standard output and standard error
 // written to the files out_path and err_path (replaced). The peak memory is
-// the child's own as the system counts it after the exec, but never less
-// than this process's resident memory at the fork: keep the caller small.
+// the child's own as the system counts it, which may include pages the
+// child shared with this process before its exec: keep the caller small.
 ChildRun RunChild(const std::vector<std::string> &argv, const std::string &cwd, const std::string &out_path,
                   const std::string &err_path);
 

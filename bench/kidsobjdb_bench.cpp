@@ -16,12 +16,16 @@
 // --program     the converter to measure (default: gamedata_converter_fast
 //               of this build)
 // --work        a folder to work in, kept afterwards (default: a new folder
-//               under the system's temporary folder, removed afterwards)
+//               in /dev/shm, or under the system's temporary folder where
+//               there is no /dev/shm, removed afterwards)
 //
 // Every program and yardstick runs as a child process, as a user runs it:
 // the converter on a file in a folder of its own that holds master.bin,
 // standard input from /dev/null. Wall time is measured around each child,
 // peak memory is the child's own (wait4), so each figure is one process's.
+// The files live in memory (/dev/shm) by default: on a disk that other work
+// keeps busy, the time of a large write is mostly the wait for the disk,
+// the same for the program and its yardstick, and it hides their own cost.
 // The yardsticks are modes of this executable:
 //   - decompile: a straight buffered writer of the same XML bytes and blob
 //     files (checked byte for byte against the program's output);
@@ -217,7 +221,7 @@ bool same_file(const fs::path &a, const fs::path &b, std::string &why)
         why = "cannot open " + (in_a ? b : a).string();
         return false;
     }
-    std::vector<char> chunk_a(1 << 20), chunk_b(1 << 20);
+    static std::vector<char> chunk_a(1 << 20), chunk_b(1 << 20); // once: blob files are many
     uint64_t offset = 0;
     while (true) {
         in_a.read(chunk_a.data(), std::streamsize(chunk_a.size()));
@@ -290,7 +294,7 @@ struct DatabaseResult {
 // A verdict line: the value, its limit and PASS or FAIL.
 void verdict(const std::string &what, const std::string &figures, bool pass)
 {
-    std::printf("  %-44s %-44s %s\n", what.c_str(), figures.c_str(), pass ? "PASS" : "FAIL");
+    std::printf("  %-24s %-56s %s\n", what.c_str(), figures.c_str(), pass ? "PASS" : "FAIL");
 }
 
 std::string format(const char *pattern, double a, double b = 0, double c = 0)
@@ -482,12 +486,13 @@ int main(int argc, char **argv)
     }
     std::string exe = bench::OwnExecutable();
     bool own_work = opts.work.empty();
+    std::error_code no_shm;
+    fs::path temp = fs::is_directory("/dev/shm", no_shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path work =
-        own_work ? fs::temp_directory_path() / ("kidsobjdb_bench_" + std::to_string(std::random_device()()))
-                 : fs::path(opts.work);
+        own_work ? temp / ("kidsobjdb_bench_" + std::to_string(std::random_device()())) : fs::path(opts.work);
     fs::create_directories(work);
 
-    std::printf("program %s\n", opts.program.c_str());
+    std::printf("program %s\nwork folder %s\n", opts.program.c_str(), work.string().c_str());
     std::printf("load average at start: %s", read_text("/proc/loadavg").c_str());
     std::printf("%u run(s) per database; medians, (min-max) of wall time; peak is the most of any run\n\n",
                 opts.runs);
@@ -518,10 +523,10 @@ int main(int argc, char **argv)
     StartResult small;
     if (opts.start_runs)
         ok = measure_small_files(opts, work / "small", small) && ok;
-    // The bench's own peak is the floor of every child's figure above.
+    // This process stays small: a child's figure may count pages it shared.
     double own_peak = bench::OwnPeakMb();
 
-    // Last, in this process: the crackers' tables would raise the floor.
+    // Last, in this process, once no child is left to start: the crackers' tables are large.
     double material_us = 0, texture_us = 0;
     if (opts.crack_samples) {
         MaterialCracker material(small_dictionary, char_codes);
@@ -533,62 +538,70 @@ int main(int argc, char **argv)
     if (own_work)
         fs::remove_all(work);
 
-    std::printf("Targets (ratios measured in this run; the bench process itself peaked at %.1f MB)\n",
-                own_peak);
+    std::printf("Targets, from the figures of this run (wall-time medians; the processor-time ratio beside "
+                "for comparison)\n");
+    std::printf("Decompile time <= %.1f x the straight writer\n", kDecompileTimeRatio);
     for (const DatabaseResult &db : databases) {
         if (db.decompile.runs.empty() || db.writer.runs.empty())
             continue;
         double ratio = db.decompile.Wall() / db.writer.Wall();
-        verdict("decompile time, " + db.label,
-                format("%.3f s / writer %.3f s = %.2f x", db.decompile.Wall(), db.writer.Wall(), ratio) +
-                    format(" <= %.1f", kDecompileTimeRatio),
+        verdict(db.label,
+                format("%.3f s / %.3f s = %.2f x", db.decompile.Wall(), db.writer.Wall(), ratio) +
+                    format(" (cpu %.2f x)", db.decompile.Cpu() / db.writer.Cpu()),
                 ratio <= kDecompileTimeRatio);
     }
+    std::printf("Decompile peak memory <= %.0f x the binary input + %.0f MB\n", kDecompilePeakInputs,
+                kDecompilePeakSlackMb);
     for (const DatabaseResult &db : databases) {
         if (db.decompile.runs.empty())
             continue;
         double limit = kDecompilePeakInputs * db.binary_mb + kDecompilePeakSlackMb;
-        verdict("decompile peak, " + db.label,
-                format("%.1f MB <= 2 x %.1f + 64 = %.1f MB", db.decompile.Peak(), db.binary_mb, limit),
+        verdict(db.label,
+                format("%.1f MB, limit %.1f MB = %.2f x the limit", db.decompile.Peak(), limit,
+                       db.decompile.Peak() / limit),
                 db.decompile.Peak() <= limit);
     }
+    std::printf("Compile time <= %.1f x pugixml's parse and conversion\n", kCompileTimeRatio);
+#if !GC_BENCH_PUGIXML
+    std::printf("  no verdict: pugixml was not found when the bench was built (install libpugixml-dev and "
+                "configure again)\n");
+#endif
     for (const DatabaseResult &db : databases) {
         if (db.compile.runs.empty() || db.pugixml.runs.empty())
             continue;
         double ratio = db.compile.Wall() / db.pugixml.Wall();
-        verdict("compile time, " + db.label,
-                format("%.3f s / pugixml %.3f s = %.2f x", db.compile.Wall(), db.pugixml.Wall(), ratio) +
-                    format(" <= %.1f", kCompileTimeRatio),
+        verdict(db.label,
+                format("%.3f s / %.3f s = %.2f x", db.compile.Wall(), db.pugixml.Wall(), ratio) +
+                    format(" (cpu %.2f x)", db.compile.Cpu() / db.pugixml.Cpu()),
                 ratio <= kCompileTimeRatio);
     }
-#if !GC_BENCH_PUGIXML
-    std::printf("  compile time: no verdict, pugixml was not found when the bench was built "
-                "(install libpugixml-dev and configure again)\n");
-#endif
+    std::printf("Compile peak memory (reported; no limit)\n");
     for (const DatabaseResult &db : databases) {
         if (db.compile.runs.empty())
             continue;
-        std::printf("  %-44s %.1f MB (XML %.1f MB, binary %.1f MB", ("compile peak, " + db.label).c_str(),
-                    db.compile.Peak(), db.xml_mb, db.binary_mb);
+        std::printf("  %-24s %.1f MB for %.1f MB of XML", db.label.c_str(), db.compile.Peak(), db.xml_mb);
         if (!db.pugixml.runs.empty())
-            std::printf(", pugixml %.1f MB", db.pugixml.Peak());
-        std::printf(")  reported\n");
+            std::printf(" (pugixml %.1f MB, %.2f x)", db.pugixml.Peak(),
+                        db.compile.Peak() / db.pugixml.Peak());
+        std::printf("\n");
     }
     if (!small.mtl.runs.empty() && !small.oid.runs.empty()) {
+        std::printf("A one-entry .mtl <= %.1f x a four-byte .oid (the program's whole process)\n",
+                    kMtlOidRatio);
         double ratio = small.mtl.Wall() / small.oid.Wall();
-        verdict("one-entry .mtl / four-byte .oid",
+        verdict("small files",
                 format("%.2f ms / %.2f ms = %.2f x", small.mtl.Wall() * 1e3, small.oid.Wall() * 1e3, ratio) +
-                    format(" <= %.1f", kMtlOidRatio),
+                    format(" (cpu %.2f x)", small.mtl.Cpu() / small.oid.Cpu()),
                 ratio <= kMtlOidRatio);
     }
     if (opts.crack_samples) {
-        verdict("material full pass, miss (median)",
-                format("%.1f us <= %.0f us", material_us, bench::kMaterialFullLimitUs),
+        std::printf("Crackers' full pass on a miss (median of %u hashes)\n", opts.crack_samples);
+        verdict("material", format("%.1f us, limit %.0f us", material_us, bench::kMaterialFullLimitUs),
                 material_us <= bench::kMaterialFullLimitUs);
-        verdict("texture full pass, miss (median)",
-                format("%.1f us <= %.0f us", texture_us, bench::kTextureFullLimitUs),
+        verdict("texture", format("%.1f us, limit %.0f us", texture_us, bench::kTextureFullLimitUs),
                 texture_us <= bench::kTextureFullLimitUs);
     }
+    std::printf("(the bench process itself peaked at %.1f MB)\n", own_peak);
     if (!ok)
         std::printf("\nA CHECK FAILED: the figures above are not to be trusted.\n");
     return ok ? 0 : 1;

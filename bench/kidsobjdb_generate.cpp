@@ -88,7 +88,7 @@ public:
             return object;
 
         for (unsigned slot = 0; slot < 14; slot++) {
-            if ((slot == 12 && n % 3 != 0) || (slot == 13 && n % 5 != 0))
+            if ((slot == 11 && n % 4 != 0) || (slot == 12 && n % 3 != 0) || (slot == 13 && n % 5 != 0))
                 continue;
             KidsODBColumn column;
             column.name = named_or_random(rng_() % 5 != 0, column_name(slot, rng_() % kColumnNameVariants));
@@ -160,7 +160,7 @@ private:
                 column.values128.push_back({{ordinary(), ordinary(), ordinary(), 1.0f}});
             break;
         case 11:
-            column.type = KIDSODB_UINT8; // a blob file
+            column.type = KIDSODB_UINT8; // a blob file, on every fourth object
             bytes(column, n % 8 == 0 ? 16384 : 200);
             break;
         case 12: {
