@@ -14,10 +14,6 @@ namespace bench {
 
 namespace {
 
-const uint32_t kColumnTypes[] = {KIDSODB_INT8,    KIDSODB_UINT8,  KIDSODB_INT16, KIDSODB_UINT16,
-                                 KIDSODB_INT32,   KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2,
-                                 KIDSODB_VECTOR3, KIDSODB_VECTOR4};
-
 uint32_t bits_of(float value)
 {
     uint32_t bits;
@@ -78,11 +74,10 @@ private:
         Add(hash_or_name(Text(column, "name")));
         std::string type_text = Utils::ToLowerCase(Text(column, "type"));
         uint32_t type = ~0u;
-        for (uint32_t code : kColumnTypes) {
-            if (type_text == ColumnTypeText(code)) {
+        for (uint32_t code = 0; code < 32 && type == ~0u; code++) {
+            const char *name = ColumnTypeText(code);
+            if (name && type_text == name)
                 type = code;
-                break;
-            }
         }
         if (type == ~0u)
             return Fail("unknown column type " + type_text);
