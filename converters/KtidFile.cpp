@@ -6,15 +6,11 @@
 #include "common/Utils.h"
 #include "common/debug.h"
 #include "converters/crack_common.h"
-#include "converters/crack_names.h"
 #include "converters/crack_texture.h"
-#include "converters/name_hash.h"
+#include "converters/table_names.h"
 #include "converters/word_lists.h"
 
 namespace {
-
-const char kPrefix[] = "MPR_Muscle_Character_";
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The lookup tables of the texture crackers, built on first use.
 const TextureCracker &texture_cracker()
@@ -41,8 +37,8 @@ std::string get_model_name(const std::string &path, bool remove_underscores, boo
 {
     const std::string file = Utils::GetFileNameString(path);
     std::string model = file.substr(0, file.find('.'));
-    const size_t prefix_size = sizeof(kPrefix) - 1;
-    if (Utils::BeginsWith(file, kPrefix, false)) {
+    const size_t prefix_size = sizeof(kCharacterPrefix) - 1;
+    if (Utils::BeginsWith(file, kCharacterPrefix, false)) {
         size_t end = model.find('_', prefix_size);
         if (end != std::string::npos)
             model = model.substr(prefix_size, end - prefix_size);
@@ -62,10 +58,10 @@ std::vector<std::string> fast_pass_heads(const std::string &path)
     const std::string m1 = get_model_name(path, true, false);
     const std::string m2 = get_model_name(path, true, true);
     const std::string m3 = get_model_name(path, false, true);
-    std::vector<std::string> heads = {kPrefix + m1 + "_"};
+    std::vector<std::string> heads = {kCharacterPrefix + m1 + "_"};
     if (!m2.empty() && m2 != m1)
-        heads.push_back(kPrefix + m2 + "_");
-    heads.push_back(m3 + "_" + kPrefix + m2 + "_");
+        heads.push_back(kCharacterPrefix + m2 + "_");
+    heads.push_back(m3 + "_" + kCharacterPrefix + m2 + "_");
     return heads;
 }
 
@@ -143,10 +139,7 @@ bool KtidFile::LoadFromTextFile(const std::string &path)
         }
         Entry entry;
         entry.texture_index = Utils::GetUnsigned(fields[0], 0);
-        if (Utils::BeginsWith(fields[1], "HASH_", false))
-            entry.filename_hash = Utils::GetUnsigned(fields[1].substr(5), 0);
-        else
-            entry.filename_hash = name_hash(fields[1]);
+        entry.filename_hash = HashOfNameField(fields[1]);
         texture_entries.push_back(entry);
     }
     return true;
@@ -158,25 +151,20 @@ bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool 
         *all_resolved = true;
     // The mark is decided by the exact letter case of the prefix, unlike the
     // model names, which take it in any case.
-    const bool byte_order_mark = Utils::BeginsWith(Utils::GetFileNameString(path), kPrefix, true);
+    const bool byte_order_mark = Utils::BeginsWith(Utils::GetFileNameString(path), kCharacterPrefix, true);
     const Hint hint = full_crack ? HintOfPath(path) : HINT_NONE;
     const TextureFastPass fast_pass(texture_cracker(), fast_pass_heads(path));
+    TableNameResolver names([&](uint32_t hash, std::string &out) { return fast_pass.Find(hash, out); },
+                            [&](uint32_t hash, std::string &out, const std::string &fallback) {
+                                return crack_hash_full(hash, out, fallback, hint);
+                            },
+                            full_crack);
 
-    bool resolved = true;
     std::string text = byte_order_mark ? kByteOrderMark : "";
     text += ";\r\n; texture index,filename\r\n;\r\n";
     for (const Entry &entry : texture_entries) {
-        const std::string fallback = UnresolvedName(entry.filename_hash);
-        std::string name;
-        // A name that would not read back as itself counts as not found.
-        bool found = fast_pass.Find(entry.filename_hash, name) && NameReadsBack(name);
-        if (!found && full_crack)
-            found = crack_hash_full(entry.filename_hash, name, fallback, hint) && NameReadsBack(name);
-        if (!found) {
-            name = fallback;
-            resolved = false;
-        }
-        text += std::to_string(static_cast<int32_t>(entry.texture_index)) + "," + name + "\r\n";
+        text += std::to_string(static_cast<int32_t>(entry.texture_index)) + "," +
+                names.Resolve(entry.filename_hash) + "\r\n";
     }
     if (!byte_order_mark)
         text += "\r\n";
@@ -184,6 +172,6 @@ bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool 
     if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false))
         return false;
     if (all_resolved)
-        *all_resolved = resolved;
+        *all_resolved = names.all_resolved();
     return true;
 }

@@ -7,8 +7,7 @@
 #include "common/debug.h"
 #include "converters/crack_common.h"
 #include "converters/crack_material.h"
-#include "converters/crack_names.h"
-#include "converters/name_hash.h"
+#include "converters/table_names.h"
 #include "converters/word_lists.h"
 
 namespace {
@@ -174,11 +173,7 @@ bool MtlFile::LoadFromTextFile(const std::string &path)
         if (!in_cloth) {
             // A name alone is a material without matpal ids, as the writer
             // writes one.
-            const std::string &name = fields[0];
-            if (Utils::BeginsWith(name, "HASH_", false))
-                material_hashes.push_back(Utils::GetUnsigned(name.substr(5), 0));
-            else
-                material_hashes.push_back(name_hash(name));
+            material_hashes.push_back(HashOfNameField(fields[0]));
             std::vector<uint32_t> ids;
             for (size_t i = 1; i < fields.size(); ++i)
                 ids.push_back(Utils::GetUnsigned(fields[i], 0));
@@ -209,22 +204,15 @@ bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool f
     if (!stripped.empty())
         models.push_back(stripped);
     const MaterialFastPass fast_pass(material_cracker(), models);
+    TableNameResolver names([&](uint32_t hash, std::string &out) { return fast_pass.Find(hash, out); },
+                            [&](uint32_t hash, std::string &out, const std::string &fallback) {
+                                return crack_hash_full(hash, out, fallback, hint);
+                            },
+                            full_crack);
 
-    bool resolved = true;
     std::string text = kHeader;
     for (size_t i = 0; i < material_hashes.size(); ++i) {
-        const uint32_t hash = material_hashes[i];
-        const std::string fallback = UnresolvedName(hash);
-        std::string name;
-        // A name that would not read back as itself counts as not found.
-        bool found = fast_pass.Find(hash, name) && NameReadsBack(name);
-        if (!found && full_crack)
-            found = crack_hash_full(hash, name, fallback, hint) && NameReadsBack(name);
-        if (!found) {
-            name = fallback;
-            resolved = false;
-        }
-        text += name;
+        text += names.Resolve(material_hashes[i]);
         for (uint32_t id : matpal_ids[i])
             text += "," + Utils::UnsignedToString(id);
         text += "\r\n";
@@ -238,6 +226,6 @@ bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool f
     if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false))
         return false;
     if (all_resolved)
-        *all_resolved = resolved;
+        *all_resolved = names.all_resolved();
     return true;
 }

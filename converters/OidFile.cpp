@@ -7,6 +7,7 @@
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
 #include "converters/bones_names.h"
+#include "converters/table_names.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)
         if (it != bones_map.end()) {
             name = it->second;
         } else {
-            name = unresolved_table_name(entry.name_hash);
+            name = UnresolvedName(entry.name_hash);
             resolved = false;
         }
         text += std::to_string(entry.object_id) + "," + name + "\r\n";

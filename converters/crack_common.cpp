@@ -38,6 +38,25 @@ std::string NumberText(int n)
     return text;
 }
 
+std::vector<uint32_t> BlendTailHashes(const std::vector<std::string> &dictionary)
+{
+    std::vector<uint32_t> hashes;
+    hashes.reserve(dictionary.size() * 2);
+    for (const std::string &word : dictionary) {
+        hashes.push_back(name_hash(word));
+        hashes.push_back(name_hash(word + "_BLEND"));
+    }
+    return hashes;
+}
+
+std::string BlendTail(const std::vector<std::string> &dictionary, uint32_t s)
+{
+    std::string tail = dictionary[s / 2];
+    if (s & 1)
+        tail += "_BLEND";
+    return tail;
+}
+
 uint32_t Pow31(size_t n)
 {
     uint32_t result = 1;

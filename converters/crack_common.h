@@ -2,8 +2,9 @@
 #define CONVERTERS_CRACK_COMMON_H
 
 // What the material and texture crackers share: the Hint and its part words,
-// the three-digit number text, and the meet-in-the-middle lookup that lets a
-// search test a whole family of candidates with one probe.
+// the three-digit number text, the dictionary tails with and without
+// "_BLEND", and the meet-in-the-middle lookup that lets a search test a whole
+// family of candidates with one probe.
 //
 // name_hash is linear: name_hash(A + B) = name_hash(A) + 31^len(A) *
 // name_hash(B) (mod 2^32), and 31 is invertible mod 2^32. For a fixed head A
@@ -37,8 +38,19 @@ std::vector<size_t> PartWordIndices(Hint hint);
 // when none does.
 Hint HintOfPath(const std::string &path);
 
+// The full passes try the numbers 0 to 150.
+constexpr int kNumberCount = 151;
+
 // n in decimal, padded on the left with '0' to at least three digits.
 std::string NumberText(int n);
+
+// The hashes of the tails w and w + "_BLEND" for every dictionary word w, in
+// that order: position s holds the tail BlendTail(dictionary, s).
+std::vector<uint32_t> BlendTailHashes(const std::vector<std::string> &dictionary);
+
+// The tail at position s of BlendTailHashes: word s / 2, with "_BLEND" when s
+// is odd.
+std::string BlendTail(const std::vector<std::string> &dictionary, uint32_t s);
 
 // The character code and the number of the texture full pass's last hit,
 // tried first by the next search. Empty and -1 until the first hit.

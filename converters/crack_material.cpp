@@ -3,31 +3,18 @@
 #include <tuple>
 
 #include "converters/name_hash.h"
+#include "converters/table_names.h"
 
 namespace {
-
-const char kPrefix[] = "MPR_Muscle_Character_";
-const int kNumbers = 151; // 0..150
-
-std::vector<uint32_t> tail_hashes(const std::vector<std::string> &dictionary)
-{
-    std::vector<uint32_t> hashes;
-    hashes.reserve(dictionary.size() * 2);
-    for (const std::string &word : dictionary) {
-        hashes.push_back(name_hash(word));
-        hashes.push_back(name_hash(word + "_BLEND"));
-    }
-    return hashes;
-}
 
 std::vector<uint32_t> numbered_tail_hashes(const std::vector<std::string> &dictionary)
 {
     // name_hash(number + tail) = name_hash(number) + 31^len(number) *
     // name_hash(tail): the tails are hashed once, not once per number.
-    const std::vector<uint32_t> tails = tail_hashes(dictionary);
+    const std::vector<uint32_t> tails = BlendTailHashes(dictionary);
     std::vector<uint32_t> hashes;
-    hashes.reserve(size_t{kNumbers} * tails.size());
-    for (int n = 0; n < kNumbers; ++n) {
+    hashes.reserve(size_t{kNumberCount} * tails.size());
+    for (int n = 0; n < kNumberCount; ++n) {
         const std::string number = NumberText(n) + "_";
         const uint32_t head = name_hash(number);
         const uint32_t shift = Pow31(number.size());
@@ -40,22 +27,14 @@ std::vector<uint32_t> numbered_tail_hashes(const std::vector<std::string> &dicti
 } // namespace
 
 MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes)
-    : dictionary_(dictionary), codes_(codes), tails_(tail_hashes(dictionary)),
+    : dictionary_(dictionary), codes_(codes), tails_(BlendTailHashes(dictionary)),
       numbered_tails_(numbered_tail_hashes(dictionary))
 {
     heads_.reserve(3 * codes_.size());
     for (const char *part : kPartWords) {
         for (const std::string &code : codes_)
-            heads_.emplace_back(kPrefix + code + part);
+            heads_.emplace_back(kCharacterPrefix + code + part);
     }
-}
-
-std::string MaterialCracker::Tail(uint32_t s) const
-{
-    std::string tail = dictionary_[s / 2];
-    if (s & 1)
-        tail += "_BLEND";
-    return tail;
 }
 
 bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint) const
@@ -95,8 +74,8 @@ bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::stri
     size_t part = 0;
     while (part_rank[part] != std::get<1>(best))
         ++part;
-    out = kPrefix + codes_[std::get<2>(best)] + kPartWords[part] + NumberText(static_cast<int>(std::get<0>(best))) +
-          "_" + Tail(std::get<3>(best));
+    out = kCharacterPrefix + codes_[std::get<2>(best)] + kPartWords[part] +
+          NumberText(static_cast<int>(std::get<0>(best))) + "_" + BlendTail(dictionary_, std::get<3>(best));
     return true;
 }
 
@@ -104,7 +83,7 @@ MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker, const std::ve
     : cracker_(cracker)
 {
     for (const std::string &model : model_names) {
-        heads_.push_back(kPrefix + model + "_");
+        heads_.push_back(kCharacterPrefix + model + "_");
         keys_.emplace_back(heads_.back());
     }
 }
@@ -114,7 +93,7 @@ bool MaterialFastPass::Find(uint32_t hash, std::string &out) const
     for (size_t i = 0; i < heads_.size(); ++i) {
         uint32_t s = cracker_.tails_.Find(keys_[i].TailKey(hash));
         if (s != SuffixIndex::kNone) {
-            out = heads_[i] + cracker_.Tail(s);
+            out = heads_[i] + BlendTail(cracker_.dictionary_, s);
             return true;
         }
     }

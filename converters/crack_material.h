@@ -28,12 +28,9 @@ public:
 private:
     friend class MaterialFastPass;
 
-    // The tail of suffix position s: word s / 2, with "_BLEND" when s is odd.
-    std::string Tail(uint32_t s) const;
-
     std::vector<std::string> dictionary_;
     std::vector<std::string> codes_;
-    SuffixIndex tails_;          // word, word + "_BLEND"
+    SuffixIndex tails_;          // BlendTailHashes of the dictionary
     // NNN + "_" + word (+ "_BLEND"), order number * tails + tail: the number
     // moves into the tail, so that the full pass has one head per part word
     // and code.

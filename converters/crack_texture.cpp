@@ -5,14 +5,12 @@
 #include <utility>
 
 #include "converters/name_hash.h"
+#include "converters/table_names.h"
 
 const char kTextureOpen[] = "CE1ResourceStaticTexture\xEF\xBC\xBB";
 const char kTextureClose[] = "\xEF\xBC\xBD";
 
 namespace {
-
-const char kPrefix[] = "MPR_Muscle_Character_";
-const int kNumbers = 151; // 0..150
 
 std::vector<uint32_t> wrapped_hashes(const std::vector<std::string> &dictionary, const std::vector<std::string> &types)
 {
@@ -27,17 +25,6 @@ std::vector<uint32_t> wrapped_hashes(const std::vector<std::string> &dictionary,
     return hashes;
 }
 
-std::vector<uint32_t> plain_hashes(const std::vector<std::string> &dictionary)
-{
-    std::vector<uint32_t> hashes;
-    hashes.reserve(dictionary.size() * 2);
-    for (const std::string &word : dictionary) {
-        hashes.push_back(name_hash(word));
-        hashes.push_back(name_hash(word + "_BLEND"));
-    }
-    return hashes;
-}
-
 // Form group 0 holds forms 1 and 2, group 1 forms 3 and 4; they differ only
 // in the head.
 std::string full_head(const std::string &code, int number, size_t part, int form_group)
@@ -45,8 +32,8 @@ std::string full_head(const std::string &code, int number, size_t part, int form
     std::string n = NumberText(number);
     std::string x = kPartWords[part];
     if (form_group == 0)
-        return kTextureOpen + std::string(kPrefix) + code + x + n + "_";
-    return kTextureOpen + code + "_" + x + "_" + n + "_" + kPrefix + code + x + n + "_";
+        return kTextureOpen + std::string(kCharacterPrefix) + code + x + n + "_";
+    return kTextureOpen + code + "_" + x + "_" + n + "_" + kCharacterPrefix + code + x + n + "_";
 }
 
 } // namespace
@@ -54,11 +41,11 @@ std::string full_head(const std::string &code, int number, size_t part, int form
 TextureCracker::TextureCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
                                const std::vector<std::string> &codes)
     : dictionary_(dictionary), types_(types), codes_(codes), wrapped_(wrapped_hashes(dictionary, types)),
-      plain_(plain_hashes(dictionary))
+      plain_(BlendTailHashes(dictionary))
 {
-    heads_.reserve(codes_.size() * kNumbers * 3 * 2);
+    heads_.reserve(codes_.size() * kNumberCount * 3 * 2);
     for (const std::string &code : codes_) {
-        for (int n = 0; n < kNumbers; ++n) {
+        for (int n = 0; n < kNumberCount; ++n) {
             for (size_t part = 0; part < 3; ++part) {
                 for (int group = 0; group < 2; ++group)
                     heads_.emplace_back(full_head(code, n, part, group));
@@ -72,14 +59,6 @@ std::string TextureCracker::WrappedTail(uint32_t s) const
     size_t pair = s / 2;
     return dictionary_[pair / types_.size()] + ((s & 1) ? "_BLEND_" : "_") + types_[pair % types_.size()] +
            kTextureClose;
-}
-
-std::string TextureCracker::PlainTail(uint32_t s) const
-{
-    std::string tail = dictionary_[s / 2];
-    if (s & 1)
-        tail += "_BLEND";
-    return tail;
 }
 
 bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint,
@@ -139,8 +118,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
     for (uint32_t i : hits) {
         int group = static_cast<int>(i % 2);
         size_t part = i / 2 % 3;
-        int n = static_cast<int>(i / 6 % kNumbers);
-        size_t c = i / 6 / kNumbers;
+        int n = static_cast<int>(i / 6 % kNumberCount);
+        size_t c = i / 6 / kNumberCount;
         consider(heads_[i], c, codes_[c], n, part, group);
     }
 
@@ -149,14 +128,14 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
     for (size_t c = 0; c < codes_.size(); ++c)
         codes.emplace_back(c, codes_[c]);
     if (remembered && remembered_index == codes_.size()) {
-        for (int n = 0; n < kNumbers; ++n)
+        for (int n = 0; n < kNumberCount; ++n)
             for (size_t part = 0; part < 3; ++part)
                 for (int group = 0; group < 2; ++group)
                     consider(HeadKey(full_head(memory.saved_char, n, part, group)), remembered_index,
                              memory.saved_char, n, part, group);
         codes.emplace_back(remembered_index, memory.saved_char);
     }
-    if (memory.saved_i >= kNumbers) {
+    if (memory.saved_i >= kNumberCount) {
         for (const auto &code : codes)
             for (size_t part = 0; part < 3; ++part)
                 for (int group = 0; group < 2; ++group)
@@ -202,7 +181,7 @@ bool TextureFastPass::Find(uint32_t hash, std::string &out) const
             return true;
         }
         if (plain != SuffixIndex::kNone) {
-            out = heads_[i] + cracker_.PlainTail(plain);
+            out = heads_[i] + BlendTail(cracker_.dictionary_, plain);
             return true;
         }
     }

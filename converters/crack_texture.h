@@ -44,14 +44,12 @@ private:
 
     // The wrapped tail of position s: w + ("_" or "_BLEND_") + t + close.
     std::string WrappedTail(uint32_t s) const;
-    // The plain tail of position s: w, or w + "_BLEND".
-    std::string PlainTail(uint32_t s) const;
 
     std::vector<std::string> dictionary_;
     std::vector<std::string> types_;
     std::vector<std::string> codes_;
     SuffixIndex wrapped_;        // order (word * types + type) * 2 + blend
-    SuffixIndex plain_;          // order word * 2 + blend
+    SuffixIndex plain_;          // BlendTailHashes of the dictionary
     std::vector<HeadKey> heads_; // [code][number][part][form group]
 };
 

@@ -38,11 +38,6 @@ uint32_t hash_or_name(const std::string &text)
     return name_hash(text);
 }
 
-std::string unresolved_table_name(uint32_t hash)
-{
-    return "HASH_" + Utils::UnsignedToString(hash, true);
-}
-
 std::string unresolved_xml_name(uint32_t hash)
 {
     return Utils::UnsignedToHexString(hash, true, true);

@@ -1,9 +1,10 @@
 #ifndef CONVERTERS_NAMES_H
 #define CONVERTERS_NAMES_H
 
-// Hashes and the names behind them: the process-wide tables, the two texts
-// written for a hash whose name is unknown, and the reader of text names
-// lines shared by the names-file loader and the built-in bones table.
+// Hashes and the names behind them: the process-wide tables, the text the
+// XML document writes for a hash whose name is unknown, and the reader of
+// text names lines shared by the names-file loader and the built-in bones
+// table. The text tables' own forms are in table_names.h.
 
 #include <cstdint>
 #include <string>
@@ -27,10 +28,6 @@ std::string hash_or_name(uint32_t hash);
 // the number itself (0 when it does not parse), a name of hashes_exceptions
 // its listed hash, anything else its name_hash. Never fails.
 uint32_t hash_or_name(const std::string &text);
-
-// Returns the unresolved form of the text tables: "HASH_0x" and lower-case
-// hexadecimal digits without leading zeros ("HASH_0x1f").
-std::string unresolved_table_name(uint32_t hash);
 
 // Returns the unresolved form of the XML document: "0x" and exactly eight
 // lower-case hexadecimal digits ("0x0000001f").

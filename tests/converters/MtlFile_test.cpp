@@ -121,32 +121,6 @@ TEST(MtlFile, AllResolvedFlag)
     EXPECT_TRUE(all_resolved);
 }
 
-TEST(MtlFile, NameFieldsOfTheTextForm)
-{
-    // "HASH_" in any case is the number after it (0 when nothing follows);
-    // any other name is hashed, a number too.
-    struct Case {
-        const char *line;
-        uint32_t hash;
-    };
-    const Case cases[] = {
-        {"HASH_0x1f,1", 0x1F},
-        {"hAsH_0x1f,1", 0x1F},
-        {"HASH_,1", 0},
-        {"HASH_", 0},
-        {"123,1", name_hash("123")},
-        {"0x1f,1", name_hash("0x1f")},
-    };
-    testing_support::TempDir dir;
-    for (const Case &c : cases) {
-        dir.write("n.mtl.txt", std::string(c.line) + "\n");
-        MtlFile mtl;
-        ASSERT_TRUE(mtl.LoadFromTextFile(dir.file("n.mtl.txt"))) << c.line;
-        ASSERT_EQ(mtl.material_hashes.size(), 1u) << c.line;
-        EXPECT_EQ(mtl.material_hashes[0], c.hash) << c.line;
-    }
-}
-
 TEST(MtlFile, EmptyModelNameIsStillTried)
 {
     // A file name with nothing before its first '.' gives the empty model

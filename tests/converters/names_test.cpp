@@ -82,9 +82,6 @@ TEST(HashOrName, HashToTextAndUnresolvedForms)
     EXPECT_EQ(hash_or_name(0x1Fu), "0x0000001f");
     EXPECT_EQ(hash_or_name(0xE876B7F0u), "0xe876b7f0"); // exceptions are not consulted
     EXPECT_EQ(unresolved_xml_name(0), "0x00000000");
-    EXPECT_EQ(unresolved_table_name(0x1F), "HASH_0x1f");
-    EXPECT_EQ(unresolved_table_name(0), "HASH_0x0");
-    EXPECT_EQ(unresolved_table_name(0xFFFFFFFF), "HASH_0xffffffff");
     names_map.clear();
 }
 
