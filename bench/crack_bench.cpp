@@ -14,10 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/crack_timing.h"
 #include "converters/crack_material.h"
 #include "converters/crack_texture.h"
 #include "converters/word_lists.h"
@@ -32,17 +32,20 @@ double micros_since(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using bench::Median;
 
 void print_row(const char *what, const std::vector<double> &us, const char *target)
 {
-    std::printf("%-34s median %12.3f us  (min %10.3f, max %12.3f, n=%zu)  target %s\n", what, median(us),
+    std::printf("%-34s median %12.3f us  (min %10.3f, max %12.3f, n=%zu)  target %s\n", what, Median(us),
                 *std::min_element(us.begin(), us.end()), *std::max_element(us.begin(), us.end()), us.size(), target);
+}
+
+// A row with a limit on its median, and whether the median keeps to it.
+void print_limited_row(const char *what, const std::vector<double> &us, double limit)
+{
+    std::string target =
+        "<= " + std::to_string(int(limit)) + " us  " + (Median(us) <= limit ? "PASS" : "FAIL");
+    print_row(what, us, target.c_str());
 }
 
 // A sink the optimiser cannot see through.
@@ -66,34 +69,13 @@ int main(int argc, char **argv)
                 texture_build);
 
     // Random hashes that no candidate of either full pass matches.
-    std::mt19937 rng(20261214);
-    std::vector<uint32_t> misses;
+    std::vector<uint32_t> misses = bench::CrackMisses(material, texture, size_t(samples));
     std::string out;
-    while (misses.size() < size_t(samples)) {
-        uint32_t hash = static_cast<uint32_t>(rng());
-        CrackMemory probe{"BAY", 7};
-        if (!material.CrackFull(hash, out, "", HINT_NONE) && !texture.CrackFull(hash, out, "", HINT_NONE, probe))
-            misses.push_back(hash);
-    }
 
-    // Full passes, HINT_NONE; the texture memory holds a hit, so every code
-    // tries 152 numbers (the longest search).
-    std::vector<double> material_us, texture_us;
-    for (uint32_t hash : misses) {
-        start = Clock::now();
-        bool found = material.CrackFull(hash, out, "fallback", HINT_NONE);
-        material_us.push_back(micros_since(start));
-        g_sink = found + out.size();
-    }
-    CrackMemory memory{"BAY", 7};
-    for (uint32_t hash : misses) {
-        start = Clock::now();
-        bool found = texture.CrackFull(hash, out, "fallback", HINT_NONE, memory);
-        texture_us.push_back(micros_since(start));
-        g_sink = found + out.size();
-    }
-    print_row("material full pass (miss)", material_us, "<= 50 us");
-    print_row("texture full pass (miss)", texture_us, "<= 200 us");
+    std::vector<double> material_us = bench::TimeMaterialFull(material, misses);
+    std::vector<double> texture_us = bench::TimeTextureFull(texture, misses);
+    print_limited_row("material full pass (miss)", material_us, bench::kMaterialFullLimitUs);
+    print_limited_row("texture full pass (miss)", texture_us, bench::kTextureFullLimitUs);
 
     // Fast passes, per entry, with the heads of a real file name; batches of
     // 64 entries keep the clock's own cost out of the figure.
@@ -146,15 +128,15 @@ int main(int argc, char **argv)
     }
     if (!material_ref_us.empty()) {
         print_row("material enumeration (miss)", material_ref_us, "");
-        std::printf("%-34s %12.0f x  (target >= 10000)\n", "  ratio", median(material_ref_us) / median(material_us));
+        std::printf("%-34s %12.0f x  (target >= 10000)\n", "  ratio", Median(material_ref_us) / Median(material_us));
         print_row("material fast enumeration, entry", material_fast_ref_us, "");
-        std::printf("%-34s %12.0f x\n", "  ratio", median(material_fast_ref_us) / median(material_fast_us));
+        std::printf("%-34s %12.0f x\n", "  ratio", Median(material_fast_ref_us) / Median(material_fast_us));
         print_row("texture fast enumeration, entry", texture_fast_ref_us, "");
-        std::printf("%-34s %12.0f x\n", "  ratio", median(texture_fast_ref_us) / median(texture_fast_us));
+        std::printf("%-34s %12.0f x\n", "  ratio", Median(texture_fast_ref_us) / Median(texture_fast_us));
     }
     if (!texture_ref_us.empty()) {
         print_row("texture enumeration (miss)", texture_ref_us, "");
-        std::printf("%-34s %12.0f x  (target >= 100000)\n", "  ratio", median(texture_ref_us) / median(texture_us));
+        std::printf("%-34s %12.0f x  (target >= 100000)\n", "  ratio", Median(texture_ref_us) / Median(texture_us));
     }
     return 0;
 }
