@@ -180,7 +180,7 @@ TEST(TextureCracker, FullPassAgreesWithEnumerationOnFullLists)
         std::string name;
         Hint hint;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {{}, form(1, "KAS", 0, "COS", "armour", "kidsair"), HINT_NONE}, // the first candidate
         {{}, form(2, "KAS", 0, "HAIR", "mole", "kidsofs"), HINT_NONE},
         {{}, form(3, "KAS", 1, "FACE", "line02", "kidsalb"), HINT_FACE},
