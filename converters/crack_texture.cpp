@@ -43,15 +43,24 @@ TextureCracker::TextureCracker(const std::vector<std::string> &dictionary, const
     : dictionary_(dictionary), types_(types), codes_(codes), wrapped_(wrapped_hashes(dictionary, types)),
       plain_(BlendTailHashes(dictionary))
 {
-    heads_.reserve(codes_.size() * kNumberCount * 3 * 2);
-    for (const std::string &code : codes_) {
-        for (int n = 0; n < kNumberCount; ++n) {
-            for (size_t part = 0; part < 3; ++part) {
-                for (int group = 0; group < 2; ++group)
-                    heads_.emplace_back(full_head(code, n, part, group));
+}
+
+const std::vector<HeadKey> &TextureCracker::Heads() const
+{
+    std::call_once(heads_once_, [this] {
+        std::unique_ptr<std::vector<HeadKey>> heads(new std::vector<HeadKey>);
+        heads->reserve(codes_.size() * kNumberCount * 3 * 2);
+        for (const std::string &code : codes_) {
+            for (int n = 0; n < kNumberCount; ++n) {
+                for (size_t part = 0; part < 3; ++part) {
+                    for (int group = 0; group < 2; ++group)
+                        heads->emplace_back(full_head(code, n, part, group));
+                }
             }
         }
-    }
+        heads_ = std::move(heads);
+    });
+    return *heads_;
 }
 
 std::string TextureCracker::WrappedTail(uint32_t s) const
@@ -112,15 +121,16 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
     };
 
     // The listed codes and numbers 0..150: one scan over the whole table.
+    const std::vector<HeadKey> &heads = Heads();
     std::vector<uint32_t> hits;
     hits.reserve(512);
-    wrapped_.Scan(heads_.data(), heads_.size(), hash, hits);
+    wrapped_.Scan(heads.data(), heads.size(), hash, hits);
     for (uint32_t i : hits) {
         int group = static_cast<int>(i % 2);
         size_t part = i / 2 % 3;
         int n = static_cast<int>(i / 6 % kNumberCount);
         size_t c = i / 6 / kNumberCount;
-        consider(heads_[i], c, codes_[c], n, part, group);
+        consider(heads[i], c, codes_[c], n, part, group);
     }
 
     // A remembered code or number from other lists has no precomputed heads.
