@@ -234,11 +234,6 @@ class KidsObjDBFile : public BaseFile
     uint32_t version = 0;
     uint32_t platform = 10;
     std::string blob_dir;
-
-  private:
-    // While DecompileToFile runs: the set that holds the blob files until
-    // the XML file is written too.
-    Utils::PendingFiles *pending_blobs_ = nullptr;
 };
 
 // Returns the folder of the blob files of an XML file: the file's own folder
