@@ -25,6 +25,7 @@
 #include "common/platform/filesystem.h"
 #include "common/platform/system.h"
 #include "common/platform/environment.h"
+#include "common/platform/memory.h"
 #include "common/platform/thread.h"
 
 #endif // COMMON_PLATFORM_PLATFORM_H
