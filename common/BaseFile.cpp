@@ -49,17 +49,26 @@ std::unique_ptr<char[]> read_whole(FILE *file, size_t *size)
 
 // Cuts the text at its first NUL and turns CR LF and lone CR into LF, as
 // TinyXML does when it reads a file itself; in place, returns the new size.
+// The text between two CRs moves in one copy.
 size_t normalize_line_ends(char *text, size_t size)
 {
+    if (const void *nul = std::memchr(text, '\0', size))
+        size = static_cast<size_t>(static_cast<const char *>(nul) - text);
     size_t out = 0;
-    for (size_t i = 0; i < size && text[i] != '\0'; i++) {
-        if (text[i] == '\r') {
-            text[out++] = '\n';
-            if (i + 1 < size && text[i + 1] == '\n')
-                i++;
-        } else {
-            text[out++] = text[i];
-        }
+    size_t in = 0;
+    while (in < size) {
+        const void *cr = std::memchr(text + in, '\r', size - in);
+        size_t run = (cr ? static_cast<size_t>(static_cast<const char *>(cr) - text) : size) - in;
+        if (out != in)
+            std::memmove(text + out, text + in, run);
+        out += run;
+        in += run;
+        if (in == size)
+            break;
+        text[out++] = '\n';
+        in++;
+        if (in < size && text[in] == '\n')
+            in++;
     }
     return out;
 }
