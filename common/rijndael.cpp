@@ -44,17 +44,20 @@ constexpr uint32_t ror32(uint32_t x, int bits)
 
 constexpr Tables make_tables()
 {
+    // Powers and logarithms of the generator 3: the inverse of 3^k is
+    // 3^(255 - k). (A search for each inverse would take more steps than
+    // compilers allow a constant expression by default.)
+    uint8_t power[255] = {};
+    uint8_t logarithm[256] = {};
+    uint8_t p = 1;
+    for (int k = 0; k < 255; k++) {
+        power[k] = p;
+        logarithm[p] = uint8_t(k);
+        p = uint8_t(p ^ xtime(p));
+    }
     Tables t;
     for (int i = 0; i < 256; i++) {
-        uint8_t inverse = 0;
-        if (i != 0) {
-            for (int j = 1; j < 256; j++) {
-                if (gmul(uint8_t(i), uint8_t(j)) == 1) {
-                    inverse = uint8_t(j);
-                    break;
-                }
-            }
-        }
+        const uint8_t inverse = i == 0 ? 0 : power[(255 - logarithm[i]) % 255];
         const uint8_t s = uint8_t(inverse ^ rotl8(inverse, 1) ^ rotl8(inverse, 2) ^ rotl8(inverse, 3) ^
                                   rotl8(inverse, 4) ^ 0x63);
         t.sbox[i] = s;

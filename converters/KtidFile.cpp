@@ -68,6 +68,11 @@ std::vector<std::string> fast_pass_heads(const std::string &path)
 
 } // namespace
 
+void ForgetTextureCrackHit()
+{
+    memory = CrackMemory();
+}
+
 KtidFile::KtidFile() = default;
 
 KtidFile::~KtidFile() = default;

@@ -48,4 +48,10 @@ public:
     std::vector<Entry> texture_entries; // file order, never sorted
 };
 
+// The texture full pass remembers the character code and number of its last
+// hit for the rest of the process and tries them first. Forgets them, as at
+// the start of a process, for callers that run several conversions in one
+// process and want each to find what a program of its own would.
+void ForgetTextureCrackHit();
+
 #endif // CONVERTERS_KTIDFILE_H

@@ -4,11 +4,25 @@
 #include <new>
 #include <string>
 
+// What a conversion is asked for besides its two paths. The two programs
+// differ only in full_crack_retry, which their main sets; the command line
+// sets sort.
+struct ConversionOptions {
+    // "-sort": an object database's objects are sorted (by name into XML, by
+    // hash into the binary form). The other formats ignore it.
+    bool sort = false;
+    // A material or texture-id table whose names the fast pass left unknown
+    // is written again with the full pass (gamedata_converter); without it
+    // only the fast pass runs (gamedata_converter_fast).
+    bool full_crack_retry = false;
+};
+
 // One conversion of the command line: it creates its file object, loads the
 // input, saves the output, prints exactly one outcome line and destroys the
 // object. Failures are reported, never returned: the program exits with 0
 // after any conversion it started.
-using ConversionFunc = void (*)(const std::string &input, const std::string &output, bool sort);
+using ConversionFunc = void (*)(const std::string &input, const std::string &output,
+                                const ConversionOptions &options);
 
 // Runs one step of a conversion (a load, a save) and returns whether it
 // succeeded. Running out of memory inside the step is that step's failure,
@@ -24,12 +38,12 @@ template <typename Step> bool RunStep(Step &&step)
 
 // The conversions of the dispatch table, one source file each
 // (convert_<format>.cpp).
-void ConvertMtlToText(const std::string &input, const std::string &output, bool sort);
-void ConvertTextToMtl(const std::string &input, const std::string &output, bool sort);
-void ConvertKtidToText(const std::string &input, const std::string &output, bool sort);
-void ConvertTextToKtid(const std::string &input, const std::string &output, bool sort);
-void ConvertOidToText(const std::string &input, const std::string &output, bool sort);
-void DecompileKidsObjDB(const std::string &input, const std::string &output, bool sort);
-void CompileKidsObjDB(const std::string &input, const std::string &output, bool sort);
+void ConvertMtlToText(const std::string &input, const std::string &output, const ConversionOptions &options);
+void ConvertTextToMtl(const std::string &input, const std::string &output, const ConversionOptions &options);
+void ConvertKtidToText(const std::string &input, const std::string &output, const ConversionOptions &options);
+void ConvertTextToKtid(const std::string &input, const std::string &output, const ConversionOptions &options);
+void ConvertOidToText(const std::string &input, const std::string &output, const ConversionOptions &options);
+void DecompileKidsObjDB(const std::string &input, const std::string &output, const ConversionOptions &options);
+void CompileKidsObjDB(const std::string &input, const std::string &output, const ConversionOptions &options);
 
 #endif // CONVERTERS_CONVERSIONS_H

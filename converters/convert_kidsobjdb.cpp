@@ -6,7 +6,7 @@
 #include "converters/KidsObjDBFile.h"
 #include "converters/conversions.h"
 
-void DecompileKidsObjDB(const std::string &input, const std::string &output, bool sort)
+void DecompileKidsObjDB(const std::string &input, const std::string &output, const ConversionOptions &options)
 {
     KidsObjDBFile file;
     // Looked up in the current folder, not beside the input; without it
@@ -19,7 +19,7 @@ void DecompileKidsObjDB(const std::string &input, const std::string &output, boo
         return;
     }
     if (!RunStep([&] {
-            if (sort)
+            if (options.sort)
                 file.SortByName();
             return file.SmartSave(output, true, false);
         })) {
@@ -29,7 +29,7 @@ void DecompileKidsObjDB(const std::string &input, const std::string &output, boo
     UserPrintf("File successfully decompiled.\n");
 }
 
-void CompileKidsObjDB(const std::string &input, const std::string &output, bool sort)
+void CompileKidsObjDB(const std::string &input, const std::string &output, const ConversionOptions &options)
 {
     KidsObjDBFile file;
     if (!RunStep([&] { return file.SmartLoad(input, true, false); })) {
@@ -37,7 +37,7 @@ void CompileKidsObjDB(const std::string &input, const std::string &output, bool 
         return;
     }
     if (!RunStep([&] {
-            if (sort)
+            if (options.sort)
                 file.SortByHash();
             return file.SmartSave(output, true, false);
         })) {

@@ -3,12 +3,12 @@
 #include "converters/conversions.h"
 #include "converters/crack_conversion.h"
 
-void ConvertKtidToText(const std::string &input, const std::string &output, bool /*sort*/)
+void ConvertKtidToText(const std::string &input, const std::string &output, const ConversionOptions &options)
 {
-    ConvertCrackedTableToText<KtidFile>(input, output, "ktid");
+    ConvertCrackedTableToText<KtidFile>(input, output, "ktid", options);
 }
 
-void ConvertTextToKtid(const std::string &input, const std::string &output, bool /*sort*/)
+void ConvertTextToKtid(const std::string &input, const std::string &output, const ConversionOptions &)
 {
     ConvertTextToCrackedTable<KtidFile>(input, output, "ktid");
 }

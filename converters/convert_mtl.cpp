@@ -3,12 +3,12 @@
 #include "converters/conversions.h"
 #include "converters/crack_conversion.h"
 
-void ConvertMtlToText(const std::string &input, const std::string &output, bool /*sort*/)
+void ConvertMtlToText(const std::string &input, const std::string &output, const ConversionOptions &options)
 {
-    ConvertCrackedTableToText<MtlFile>(input, output, "mtl");
+    ConvertCrackedTableToText<MtlFile>(input, output, "mtl", options);
 }
 
-void ConvertTextToMtl(const std::string &input, const std::string &output, bool /*sort*/)
+void ConvertTextToMtl(const std::string &input, const std::string &output, const ConversionOptions &)
 {
     ConvertTextToCrackedTable<MtlFile>(input, output, "mtl");
 }

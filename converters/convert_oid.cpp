@@ -3,7 +3,7 @@
 #include "converters/OidFile.h"
 #include "converters/conversions.h"
 
-void ConvertOidToText(const std::string &input, const std::string &output, bool /*sort*/)
+void ConvertOidToText(const std::string &input, const std::string &output, const ConversionOptions &)
 {
     OidFile oid;
     if (!RunStep([&] { return oid.LoadFromFile(input, true); })) {

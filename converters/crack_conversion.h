@@ -2,10 +2,7 @@
 #define CONVERTERS_CRACK_CONVERSION_H
 
 // The two conversions of the tables whose names are cracked (material and
-// texture-id tables), shared by convert_mtl.cpp and convert_ktid.cpp. The
-// full-crack retry is compiled in when GC_FULL_CRACK_RETRY is 1 (the
-// program gamedata_converter) and out when it is 0 (gamedata_converter_fast);
-// include this header only from sources built in both variants.
+// texture-id tables), shared by convert_mtl.cpp and convert_ktid.cpp.
 
 #include <cstdio>
 #include <string>
@@ -13,13 +10,12 @@
 #include "common/debug.h"
 #include "converters/conversions.h"
 
-#ifndef GC_FULL_CRACK_RETRY
-#error "GC_FULL_CRACK_RETRY must be 0 or 1"
-#endif
-
 // Binary table to text. format is "mtl" or "ktid", as the messages name it.
+// With options.full_crack_retry, names the fast pass left unknown are
+// announced and the text is written again with the full pass.
 template <typename Table>
-void ConvertCrackedTableToText(const std::string &input, const std::string &output, const char *format)
+void ConvertCrackedTableToText(const std::string &input, const std::string &output, const char *format,
+                               const ConversionOptions &options)
 {
     Table table;
     if (!RunStep([&] { return table.LoadFromFile(input, true); })) {
@@ -35,20 +31,20 @@ void ConvertCrackedTableToText(const std::string &input, const std::string &outp
         UserPrintf("File saved succesfully.\n");
         return;
     }
-#if GC_FULL_CRACK_RETRY
-    UserPrintf("One or more hashes couldn't be cracked with fast algorithm, the program is now doing a full crack "
-               "(it may take time).\n");
-    std::fflush(stdout);
-    // The file is written again from its start, this time with the full pass.
-    if (!RunStep([&] { return table.SaveToTextFile(output, &all_resolved, true); })) {
-        DebugPrintf("Save of %s to TEXT file failed.\n", format);
-        return;
+    if (options.full_crack_retry) {
+        UserPrintf("One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
+                   "full crack (it may take time).\n");
+        std::fflush(stdout);
+        // The file is written again from its start, this time with the full pass.
+        if (!RunStep([&] { return table.SaveToTextFile(output, &all_resolved, true); })) {
+            DebugPrintf("Save of %s to TEXT file failed.\n", format);
+            return;
+        }
+        if (all_resolved) {
+            UserPrintf("File saved succesfully.\n");
+            return;
+        }
     }
-    if (all_resolved) {
-        UserPrintf("File saved succesfully.\n");
-        return;
-    }
-#endif
     UserPrintf("File was saved succesfully, but some strings couldn't be cracked.\n");
 }
 

@@ -63,42 +63,48 @@ std::string MakeOutputPath(const std::string &input, OutputRule rule)
     return input;
 }
 
-int RunDriver(int argc, char **argv)
+bool ConvertFile(const std::string &input, const ConversionOptions &options)
+{
+    for (const DispatchRow &row : dispatch_table) {
+        if (!Utils::EndsWith(input, row.suffix, false))
+            continue;
+        row.convert(input, MakeOutputPath(input, row.output_rule), options);
+        return true;
+    }
+    return false;
+}
+
+int RunDriver(const std::vector<std::string> &args, ConversionOptions options)
 {
     // Standard output may be a pipe whose reader has gone, and a file-size
     // limit may stop a write: either way the conversion goes on, and a write
     // that fails is a failure the conversion reports, not the end.
     Platform::KeepRunningOnRefusedWrites();
 
-    if (argc != 2 && argc != 3) {
-        DebugPrintf("Bad usage. Usage: [-option] %s file\n", argc > 0 && argv[0] ? argv[0] : "");
+    if (args.size() != 2 && args.size() != 3) {
+        DebugPrintf("Bad usage. Usage: [-option] %s file\n", args.empty() ? "" : args[0].c_str());
         return refuse();
     }
 
     std::string option;
     std::string input;
-    if (argc == 3) {
-        option = Utils::ToLowerCase(argv[1]);
-        input = argv[2];
+    if (args.size() == 3) {
+        option = Utils::ToLowerCase(args[1]);
+        input = args[2];
     } else {
-        input = argv[1];
+        input = args[1];
     }
 
-    bool sort = false;
     if (!option.empty()) {
         if (option != "-sort") {
             DebugPrintf("Unrecognized option \"%s\"", option.c_str());
             return refuse();
         }
-        sort = true;
+        options.sort = true;
     }
 
-    for (const DispatchRow &row : dispatch_table) {
-        if (!Utils::EndsWith(input, row.suffix, false))
-            continue;
-        row.convert(input, MakeOutputPath(input, row.output_rule), sort);
+    if (ConvertFile(input, options))
         return finish();
-    }
 
     DebugPrintf("Was expecting a file with .mtl, .mtl.txt, .ktid or .ktid.txt extension.\n");
     return refuse();

@@ -3,6 +3,8 @@
 // All five lists live in this one file so that they are constructed in the
 // declared order during static initialisation, before main runs.
 
+// clang-format off
+
 const std::vector<std::string> small_dictionary = {
     "armour", "body", "face", "glass", "hakama", "helmet", "line", "section", "a01", "a02", "a03",
     "a04", "b01", "b02", "b03", "b04", "c01", "c02", "c03", "c04", "d01", "d02", "d03", "d04",
@@ -95,3 +97,4 @@ const std::vector<std::string> char_codes = {
     "RID", "MIL", "ZAC", "TIN", "HEL", "AYA", "ELI", "LIS", "BRA", "CRI", "RIG", "HON",
     "DGO", "PHF", "MAI", "SNK", "MOM", "RAC", "SKD", "CMN", "ARD", "MPP", "SRD",
 };
+// clang-format on

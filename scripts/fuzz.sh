@@ -43,18 +43,7 @@ cores=$(nproc)
 
 # clang and its libFuzzer runtime come from Debian's packages.
 "$root/scripts/install-deps.sh"
-missing=()
-for p in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq </dev/null
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-fi
+"$root/scripts/install-missing.sh" clang libclang-rt-14-dev
 
 build=${GC_FUZZ_BUILD_DIR:-$root/build-fuzz}
 mkdir -p "$build"

@@ -9,37 +9,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source_dir=${1:-$root/build-windows-src}
 
-"$root/scripts/install-deps.sh"
-
 # wine64 alone runs 64-bit programs; the "wine" package adds the launchers.
 # locales brings the sources of the locales that pick wine's code pages.
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
-          wine64 wine googletest dpkg-dev zip locales)
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-apt_get() {
-    $sudo apt-get -o DPkg::Lock::Timeout=600 -q "$@" </dev/null
-}
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-updated=no
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    apt_get update -qq
-    updated=yes
-    apt_get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh"
+"$root/scripts/install-missing.sh" g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
+    wine64 wine googletest dpkg-dev zip locales
 
 # The patched TinyXML source comes from Debian's source package, so its
 # version and fixes match the libtinyxml-dev of the native build.
 if [ -f "$source_dir/tinyxml/tinyxml.cpp" ]; then
     exit 0
 fi
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 # Source packages need deb-src entries; add them beside the binary ones.
 has_deb_src() {
@@ -56,9 +39,8 @@ if ! has_deb_src; then
             sed -E 's/^([[:space:]]*)deb([[:space:]])/\1deb-src\2/' |
             $sudo tee /etc/apt/sources.list.d/gc-deb-src.list >/dev/null
     fi
-    updated=no
 fi
-[ "$updated" = yes ] || apt_get update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=600 -qq update </dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,7 @@
 # Cross build of the Windows x86-64 programs with Debian's mingw-w64 (POSIX
 # threads flavour). Everything is linked statically, so each .exe imports only
-# DLLs that come with Windows. Test programs run under wine.
+# DLLs that come with Windows. Test programs run under wine. TinyXML and
+# GoogleTest are compiled from source in the build (CMakeLists.txt).
 #
 #   cmake -S . -B build-windows -G Ninja \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
@@ -39,8 +40,3 @@ find_program(GC_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PA
 if(GC_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${GC_WINE})
 endif()
-
-# pkg-config sees only the stand-in tinyxml.pc; TinyXML itself is compiled
-# from source in the build (cmake/parts/windows.cmake).
-set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_CURRENT_LIST_DIR}/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")

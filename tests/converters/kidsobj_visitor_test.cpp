@@ -1,11 +1,11 @@
 // The directory-walk callback that decompiles databases into a fixed folder.
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "converters/convert_kidsobjdb.h"
 #include "converters/kidsobjdb_fixtures.h"
+#include "support/console_capture.h"
 #include "support/temp_dir.h"
 
 namespace
@@ -22,14 +22,10 @@ struct VisitResult {
 
 VisitResult Visit(const testing_support::TempDir &dir, const std::string &path)
 {
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    bool go_on = kidsobj_visitor(path, false, nullptr);
-    VisitResult result{go_on, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-    std::filesystem::current_path(previous);
-    return result;
+    bool go_on = false;
+    testing_support::Printed printed =
+        testing_support::RunInFolder(dir.path(), [&] { go_on = kidsobj_visitor(path, false, nullptr); });
+    return VisitResult{go_on, printed.out, printed.err};
 }
 
 std::string Database(bool with_blob)

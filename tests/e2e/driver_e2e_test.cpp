@@ -1,5 +1,9 @@
 // The command line as a user meets it: refusals of the argument count, the
-// option and the suffix, each with its message, the prompt and exit code 255.
+// option and the suffix, each with its message, the prompt and exit code 255;
+// every started conversion, whatever its outcome, ending in the prompt and
+// exit code 0; typed-ahead input; and the one difference of the two programs.
+// What each conversion prints and writes is tested in-process
+// (tests/converters/conversions_test.cpp).
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -7,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "converters/name_hash.h"
 #include "e2e/cli_runner.h"
+#include "support/sample_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -154,6 +160,103 @@ TEST(CommandLine, InputTypedAheadIsDroppedOnlyAfterAStartedConversion)
                                         outside.file("typed"), outside.file("left"));
     EXPECT_FALSE(left.empty());
     EXPECT_LT(left.size(), typed.size());
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::TempDir;
+
+const char kSaved[] = "File saved succesfully.\n";
+
+// Every suffix of the dispatch table, with an input that converts and one
+// that fails: both programs print the conversion's lines, then the prompt,
+// and exit with 0.
+TEST(CommandLine, StartedConversionsEndWithThePromptAndExit0)
+{
+    using namespace testing_support::sample_db;
+    struct Case {
+        const char *input;
+        std::string bytes;
+        std::string out; // before the prompt
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a.mtl", testing_support::MtlBytes({}), kSaved, ""},
+        {"a.mtl", "", "", "Load of mtl BINARY file failed.\n"},
+        {"a.mtl.txt", "", kSaved, ""},
+        {"a.mtl.txt", "m,1\n#\n1,2\n", "", "Failed to decode line \"1,2\"\nLoad of mtl TEXT file failed.\n"},
+        {"a.ktid", "", kSaved, ""},
+        {"a.ktid", std::string(12, '\0'), "",
+         "Ktid binary file size must be multiple of 8.\nLoad of ktid BINARY file failed.\n"},
+        {"a.ktid.txt", "3,HASH_0x10\n", kSaved, ""},
+        {"a.ktid.txt", "3,name,\n", "", "Failed to decode line \"3,name,\"\nLoad of ktid TEXT file failed.\n"},
+        {"a.oid", kOneEntryOid, kSaved, ""},
+        {"a.oid", "", "", "Load of oid BINARY file failed.\n"},
+        {"db.kidsobjdb", Database(), "Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n",
+         ""},
+        {"none.kidsobjdb", "", "Map loaded with 7 values.\n",
+         "Cannot open file \"none.kidsobjdb\" for reading.\nError given by the system: No such file or "
+         "directoryLoad failed.\n"},
+        {"db.kidsobjdb.xml", Xml(), "File succesfully compiled.\n", ""},
+        {"db.kidsobjdb.xml", "<KidsObjDB platform=\"1\" name_file=\"a\" />", "",
+         "Missing attribute \"version\" at line 1.\nCompilation of file \"db.kidsobjdb.xml\" failed.\n"
+         "Compilation failed.\n"},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
+            SCOPED_TRACE(std::string(c.input) + " (" + c.err + ") " + program);
+            TempDir dir;
+            dir.write("master.bin", MasterBin());
+            dir.write(kBlobFile, kBlob);
+            if (std::string(c.input) != "none.kidsobjdb")
+                dir.write(c.input, c.bytes);
+            e2e::RunResult run = e2e::Run(program, {c.input}, dir.path().string());
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(run.out, c.out + e2e::kPrompt);
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
+// gamedata_converter retries names the fast pass left unknown with the full
+// pass; gamedata_converter_fast does not.
+TEST(CommandLine, OnlyTheFullProgramRetriesWithTheFullPass)
+{
+    const char announce[] = "One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
+                            "full crack (it may take time).\n";
+    const char some_left[] = "File was saved succesfully, but some strings couldn't be cracked.\n";
+    const std::string material = "MPR_Muscle_Character_SRDFACE150_mole_BLEND";
+    const std::string texture =
+        "CE1ResourceStaticTexture\xEF\xBC\xBB" "BAY_HAIR_007_MPR_Muscle_Character_BAYHAIR007_body02_kidsalem\xEF\xBC\xBD";
+    struct Case {
+        const char *input;
+        std::string bytes;
+        std::string name; // the name the full pass finds
+    };
+    const Case cases[] = {
+        {"abc.mtl", testing_support::MtlBytes({{name_hash(material), {}}}), material},
+        {"t.ktid", testing_support::KtidBytes({{1, name_hash(texture)}}), texture},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        TempDir full;
+        full.write(c.input, c.bytes);
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {c.input}, full.path().string());
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, std::string(announce) + kSaved + e2e::kPrompt);
+        EXPECT_NE(full.read(std::string(c.input) + ".txt").find(c.name), std::string::npos);
+
+        TempDir fast;
+        fast.write(c.input, c.bytes);
+        run = e2e::Run(e2e::ConverterFast(), {c.input}, fast.path().string());
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, std::string(some_left) + e2e::kPrompt);
+        EXPECT_EQ(fast.read(std::string(c.input) + ".txt").find(c.name), std::string::npos);
+    }
 }
 
 } // namespace

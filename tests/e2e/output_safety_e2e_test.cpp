@@ -1,7 +1,7 @@
 // Outputs that cannot be written whole: a file-size limit, a full file
 // system, permissions and a link where the output belongs. Whatever stops a
 // conversion, the earlier output stays byte for byte and nothing is left
-// beside it.
+// beside it. And standard output that takes nothing does not stop one.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -20,8 +20,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "converters/name_hash.h"
 #include "e2e/cli_runner.h"
 #include "support/bytes.h"
+#include "support/sample_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -287,6 +289,82 @@ TEST(OutputSafety, OutputThatIsALinkIsRefusedAndNotFollowed)
     EXPECT_TRUE(fs::is_symlink(dir.path() / binary.output));
     EXPECT_EQ(outside.read("target"), kEarlier);
     EXPECT_EQ(names_in(dir.path()), sorted({binary.input, binary.output}));
+}
+
+// The XML file and its blob files are one output: a decompile stopped by
+// the file-size limit after the blob files are written leaves every earlier
+// file as it was, and nothing in the way of the next run.
+TEST(OutputSafety, FileSizeLimitKeepsTheEarlierXmlAndBlobFiles)
+{
+    if (e2e::WindowsPrograms())
+        GTEST_SKIP() << "a file-size limit is a POSIX notion";
+    using namespace testing_support::sample_db;
+    TempDir reference;
+    reference.write("master.bin", MasterBin());
+    reference.write("db.kidsobjdb", Database());
+    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).err, "");
+    const std::string xml = reference.read("db.kidsobjdb.xml");
+    const std::string blob = reference.read(kBlobFile);
+    ASSERT_GT(xml.size(), blob.size() + 400); // room for a limit between them and the messages
+
+    TempDir dir;
+    dir.write("master.bin", MasterBin());
+    dir.write("db.kidsobjdb", Database());
+    dir.write(kBlobFile, std::string("earlier blob"));
+    dir.write("db.kidsobjdb.xml", std::string("earlier xml"));
+    e2e::RunOptions options;
+    options.file_size_limit = xml.size() - 1;
+    const std::vector<std::string> before = dir.list();
+
+    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string(), options);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, std::string("Map loaded with 7 values.\n3 objects read.\n") + e2e::kPrompt);
+    EXPECT_EQ(run.err, "Cannot create/write file \"db.kidsobjdb.xml\"\nDecompilation failed.\n");
+    EXPECT_EQ(dir.read(kBlobFile), "earlier blob");
+    EXPECT_EQ(dir.read("db.kidsobjdb.xml"), "earlier xml");
+    EXPECT_EQ(dir.list(), before);
+
+    run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.read("db.kidsobjdb.xml"), xml);
+    EXPECT_EQ(dir.read(kBlobFile), blob);
+}
+
+TEST(OutputSafety, StandardOutputThatTakesNothingDoesNotStopTheConversion)
+{
+    // The full pass finds the name, after the announcement that a reader
+    // who has gone can no longer take.
+    const std::string name = "MPR_Muscle_Character_SRDFACE150_mole_BLEND";
+    const std::string binary = testing_support::MtlBytes({{name_hash(name), {}}});
+    const std::string text = ";\r\n; Material name,matpalid[0],matpalid[1],matpalid[2],...\r\n;\r\n" + name +
+                             "\r\n\r\n###\r\n\r\n;\r\n; cloth id in g1m,cloth id in XSI,cloth type(0:Cloth,"
+                             "1:Ponytail)\r\n;\r\n";
+    using Output = e2e::RunOptions::Output;
+    struct Case {
+        const char *name;
+        Output output;
+    };
+    const Case cases[] = {
+        {"a pipe whose reader is gone", Output::BrokenPipe},
+        {"closed", Output::Closed},
+        {"a full device", Output::Full},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // wine gives a program started without standard input and output a
+        // console of its own, which ends it at its first console write.
+        if (c.output == Output::Closed && e2e::WindowsPrograms())
+            continue;
+        TempDir dir;
+        dir.write("abc.mtl", binary);
+        e2e::RunOptions options;
+        options.output = c.output;
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {"abc.mtl"}, dir.path().string(), options);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir.read("abc.mtl.txt"), text);
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"abc.mtl", "abc.mtl.txt"}));
+    }
 }
 
 #endif // _WIN32
