@@ -29,10 +29,10 @@
 
 class BlockHeap {
 public:
-    static constexpr size_t kGranule = 16;           // size step and alignment
-    static constexpr size_t kMaxSmall = 1024;        // largest small block
-    static constexpr size_t kRunSize = 64 * 1024;    // holds blocks of one size
-    static constexpr size_t kCommitStep = 32 << 20;  // committed at once
+    static constexpr size_t kGranule = 16;            // size step and alignment
+    static constexpr size_t kMaxSmall = 1024;         // largest small block
+    static constexpr size_t kRunSize = 64 * 1024;     // holds blocks of one size
+    static constexpr size_t kCommitStep = 32 << 20;   // committed at once
     static constexpr size_t kMinPagesBlock = 1 << 20; // from here on, own pages
 
     // reserve: the address space that small blocks may take, reserved on the
@@ -79,15 +79,15 @@ private:
 
     const size_t reserve_;
     std::atomic<bool> lock_{false};
-    bool reserved_ = false;           // the reservation was tried
-    char *base_ = nullptr;            // first run; NULL without a reservation
-    char *end_ = nullptr;             // end of the reservation's runs
-    char *committed_ = nullptr;       // end of what is committed
-    char *next_run_ = nullptr;        // first run not handed out
-    uint8_t *run_class_ = nullptr;    // size class of each run handed out
-    void *free_[kClasses] = {};       // freed blocks of each class, linked
-    char *bump_[kClasses] = {};       // next new block of each class
-    char *bump_end_[kClasses] = {};   // end of the blocks of its current run
+    bool reserved_ = false;         // the reservation was tried
+    char *base_ = nullptr;          // first run; NULL without a reservation
+    char *end_ = nullptr;           // end of the reservation's runs
+    char *committed_ = nullptr;     // end of what is committed
+    char *next_run_ = nullptr;      // first run not handed out
+    uint8_t *run_class_ = nullptr;  // size class of each run handed out
+    void *free_[kClasses] = {};     // freed blocks of each class, linked
+    char *bump_[kClasses] = {};     // next new block of each class
+    char *bump_end_[kClasses] = {}; // end of the blocks of its current run
 };
 
 #endif // COMMON_BLOCK_HEAP_H

@@ -11,8 +11,7 @@
 #include "converters/KidsObjDBFile_columns.h"
 #include "converters/KidsObjDBFile_xml.h"
 
-namespace
-{
+namespace {
 
 // The text is handed to the file in pieces of about this size.
 const size_t kPrintChunk = 64 * 1024;
@@ -28,9 +27,8 @@ const int kRowDepth = 3; // of "Row" and "Rows"
 // a double quote; an element without children closed by " />"; the end tag
 // of one with children on a line of its own. Lines end in LF here (the file
 // writes CR LF).
-class XmlPrinter
-{
-  public:
+class XmlPrinter {
+public:
     explicit XmlPrinter(Utils::TextFileWriter &file) : file_(file)
     {
         text_.reserve(kPrintChunk + kPrintChunk / 4);
@@ -102,7 +100,7 @@ class XmlPrinter
         text_.clear();
     }
 
-  private:
+private:
     // True when TinyXML writes value as it is: nothing to escape, no quote.
     static bool IsPlain(const std::string &value)
     {
