@@ -37,7 +37,8 @@ using bench::Median;
 void print_row(const char *what, const std::vector<double> &us, const char *target)
 {
     std::printf("%-34s median %12.3f us  (min %10.3f, max %12.3f, n=%zu)  target %s\n", what, Median(us),
-                *std::min_element(us.begin(), us.end()), *std::max_element(us.begin(), us.end()), us.size(), target);
+                *std::min_element(us.begin(), us.end()), *std::max_element(us.begin(), us.end()), us.size(),
+                target);
 }
 
 // A row with a limit on its median, and whether the median keeps to it.
@@ -80,7 +81,8 @@ int main(int argc, char **argv)
     // Fast passes, per entry, with the heads of a real file name; batches of
     // 64 entries keep the clock's own cost out of the figure.
     const std::vector<std::string> material_models = {"KASCOS005B", "KASCOS005"};
-    const std::vector<std::string> texture_heads = {"MPR_Muscle_Character_ABC001FACE_", "MPR_Muscle_Character_ABC001_",
+    const std::vector<std::string> texture_heads = {"MPR_Muscle_Character_ABC001FACE_",
+                                                    "MPR_Muscle_Character_ABC001_",
                                                     "ABC001_MPR_Muscle_Character_ABC001_"};
     MaterialFastPass material_fast(material, material_models);
     TextureFastPass texture_fast(texture, texture_heads);
@@ -110,13 +112,15 @@ int main(int argc, char **argv)
     std::vector<double> material_ref_us, texture_ref_us, material_fast_ref_us, texture_fast_ref_us;
     for (int i = 0; i < material_runs && i < samples; ++i) {
         start = Clock::now();
-        g_sink = reference::MaterialFull(small_dictionary, char_codes, misses[size_t(i)], out, "fallback", HINT_NONE);
+        g_sink = reference::MaterialFull(small_dictionary, char_codes, misses[size_t(i)], out, "fallback",
+                                         HINT_NONE);
         material_ref_us.push_back(micros_since(start));
         start = Clock::now();
         g_sink = reference::MaterialFast(small_dictionary, material_models, misses[size_t(i)], out);
         material_fast_ref_us.push_back(micros_since(start));
         start = Clock::now();
-        g_sink = reference::TextureFast(small_dictionary, texture_types, texture_heads, misses[size_t(i)], out);
+        g_sink =
+            reference::TextureFast(small_dictionary, texture_types, texture_heads, misses[size_t(i)], out);
         texture_fast_ref_us.push_back(micros_since(start));
     }
     for (int i = 0; i < texture_runs && i < samples; ++i) {
@@ -128,7 +132,8 @@ int main(int argc, char **argv)
     }
     if (!material_ref_us.empty()) {
         print_row("material enumeration (miss)", material_ref_us, "");
-        std::printf("%-34s %12.0f x  (target >= 10000)\n", "  ratio", Median(material_ref_us) / Median(material_us));
+        std::printf("%-34s %12.0f x  (target >= 10000)\n", "  ratio",
+                    Median(material_ref_us) / Median(material_us));
         print_row("material fast enumeration, entry", material_fast_ref_us, "");
         std::printf("%-34s %12.0f x\n", "  ratio", Median(material_fast_ref_us) / Median(material_fast_us));
         print_row("texture fast enumeration, entry", texture_fast_ref_us, "");
@@ -136,7 +141,8 @@ int main(int argc, char **argv)
     }
     if (!texture_ref_us.empty()) {
         print_row("texture enumeration (miss)", texture_ref_us, "");
-        std::printf("%-34s %12.0f x  (target >= 100000)\n", "  ratio", Median(texture_ref_us) / Median(texture_us));
+        std::printf("%-34s %12.0f x  (target >= 100000)\n", "  ratio",
+                    Median(texture_ref_us) / Median(texture_us));
     }
     return 0;
 }

@@ -7,8 +7,7 @@
 #include "common/Stream.h"
 #include "common/seek_target.h"
 
-namespace
-{
+namespace {
 
 // Invariant checks report the fixed line of each check, so the report reads
 // the same in every build; the report itself is the stream classes' one.

@@ -16,9 +16,8 @@
 // Invariants (checked by assertions that stop the program): pos_bits <=
 // size_bits <= capacity_bits, size_bytes <= capacity_bytes, and with no
 // block all six counts are 0. The stream never grows by less than 1024 bits.
-class BitStream : public BaseFile
-{
-  public:
+class BitStream : public BaseFile {
+public:
     BitStream();
     ~BitStream() override;
     BitStream(const BitStream &) = delete;
@@ -48,7 +47,7 @@ class BitStream : public BaseFile
     // buffer never lets go of it.
     uint8_t *GetMemory(bool release);
 
-  protected:
+protected:
     // A stream over a buffer that the caller owns and that is never freed.
     BitStream(uint8_t *buffer, uint64_t bits);
 
@@ -60,7 +59,7 @@ class BitStream : public BaseFile
     uint64_t capacity_bytes;
     uint64_t capacity_bits;
 
-  private:
+private:
     bool owns_memory;
 };
 

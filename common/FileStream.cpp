@@ -3,8 +3,8 @@
 #include <new>
 
 #include "common/debug.h"
-#include "common/seek_target.h"
 #include "common/platform/filesystem.h"
+#include "common/seek_target.h"
 #include "common/utils/files.h"
 
 FileStream::FileStream(const std::string &open_mode)

@@ -16,9 +16,8 @@
 // Reads are not bounded by the window (they succeed while the file has the
 // bytes); writes extend it. Failures leave the position and the file's
 // position as they were.
-class FileStream : public Stream
-{
-  public:
+class FileStream : public Stream {
+public:
     // A stream without a file that will open files with mode (such as "rb").
     explicit FileStream(const std::string &mode);
     ~FileStream() override;
@@ -61,7 +60,7 @@ class FileStream : public Stream
     // Closes the file and clears the window; the mode and path stay.
     void Reset();
 
-  private:
+private:
     // C requires a seek between a read and a following write (and back).
     enum class LastIo { None, Read, Write };
 

@@ -84,8 +84,9 @@ bool Stream::Align(unsigned alignment)
     return true;
 }
 
-bool Stream::CopyEx(Stream *src, uint64_t size, Hash hash, uint8_t *digest, Cipher in_cipher, const uint8_t *in_key,
-                    int in_key_bits, Cipher out_cipher, const uint8_t *out_key, int out_key_bits)
+bool Stream::CopyEx(Stream *src, uint64_t size, Hash hash, uint8_t *digest, Cipher in_cipher,
+                    const uint8_t *in_key, int in_key_bits, Cipher out_cipher, const uint8_t *out_key,
+                    int out_key_bits)
 {
     const bool hashing = (hash == HASH_SHA1);
     const bool decrypting = (in_cipher == CIPHER_AES_ECB);

@@ -16,7 +16,7 @@
 
 // Each check reports its own fixed line number, so the report reads the same
 // whatever the layout of the source around it.
-#define STREAM_ASSERT(line, condition) \
+#define STREAM_ASSERT(line, condition)                                                                       \
     ((condition) ? static_cast<void>(0) : StreamAssertFailed(#condition, __FILE__, line))
 
 class Stream : public BaseFile {

@@ -7,7 +7,7 @@
 
 struct SHA1_CTX {
     uint32_t state[5];
-    uint32_t count[2]; // bits absorbed so far: low word, then high word
+    uint32_t count[2];  // bits absorbed so far: low word, then high word
     uint8_t buffer[64]; // partial block not yet compressed
 };
 

@@ -10,8 +10,7 @@
 #include "common/debug.h"
 #include "converters/KidsObjDBFile_columns.h"
 
-namespace
-{
+namespace {
 
 const char kLoadSignature[] = "virtual bool KidsObjDBFile::Load(const uint8_t*, size_t)";
 const char kSaveSignature[] = "virtual uint8_t* KidsObjDBFile::Save(size_t*)";
@@ -212,8 +211,9 @@ bool save_object(MemoryStream &stream, const KidsODBObject &object)
     }
 
     for (const KidsODBColumn &column : object.columns) {
-        bool ok = kidsodb_visit_rows(
-            column, [&stream](const auto &rows) { return write_row_words(stream, rows.data(), rows.size()); });
+        bool ok = kidsodb_visit_rows(column, [&stream](const auto &rows) {
+            return write_row_words(stream, rows.data(), rows.size());
+        });
         if (!ok)
             return false;
     }

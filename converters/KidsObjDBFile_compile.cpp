@@ -11,8 +11,7 @@
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
 
-namespace
-{
+namespace {
 
 uint32_t bits_of(float value)
 {
@@ -92,7 +91,8 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
 
     const KidsODBRowKind kind = definition->kind;
     return kidsodb_visit_rows(*this, [this, root, kind, &blob_dir](auto &rows) {
-        for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        for (const TiXmlElement *child = root->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
             const std::string &tag = child->ValueStr();
             if (tag == "Row") {
                 typename std::decay_t<decltype(rows)>::value_type row;

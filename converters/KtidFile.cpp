@@ -1,6 +1,5 @@
 #include "converters/KtidFile.h"
 
-
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
@@ -160,7 +159,8 @@ bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool 
     if (!byte_order_mark)
         text += "\r\n";
 
-    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false))
+    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false,
+                              false))
         return false;
     if (all_resolved)
         *all_resolved = names.all_resolved();

@@ -1,6 +1,5 @@
 #include "converters/MtlFile.h"
 
-
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
@@ -208,7 +207,8 @@ bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool f
     for (const IdPair &pair : ponytail_pairs)
         text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",1\r\n";
 
-    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false))
+    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false,
+                              false))
         return false;
     if (all_resolved)
         *all_resolved = names.all_resolved();

@@ -43,7 +43,8 @@ void ConvertTextToMtl(const std::string &input, const std::string &output, const
 void ConvertKtidToText(const std::string &input, const std::string &output, const ConversionOptions &options);
 void ConvertTextToKtid(const std::string &input, const std::string &output, const ConversionOptions &options);
 void ConvertOidToText(const std::string &input, const std::string &output, const ConversionOptions &options);
-void DecompileKidsObjDB(const std::string &input, const std::string &output, const ConversionOptions &options);
+void DecompileKidsObjDB(const std::string &input, const std::string &output,
+                        const ConversionOptions &options);
 void CompileKidsObjDB(const std::string &input, const std::string &output, const ConversionOptions &options);
 
 #endif // CONVERTERS_CONVERSIONS_H

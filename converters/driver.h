@@ -8,9 +8,9 @@
 
 // How the output name is made from the input name.
 enum class OutputRule {
-    AppendTxt,  // input + ".txt"
-    AppendXml,  // input + ".xml"
-    DropLast4,  // input without its last four characters (".txt", ".xml")
+    AppendTxt, // input + ".txt"
+    AppendXml, // input + ".xml"
+    DropLast4, // input without its last four characters (".txt", ".xml")
 };
 
 // Returns the output path of an input path under a rule.

@@ -24,7 +24,8 @@ void check(const std::string &text, Reader read, Writer write, size_t components
     std::vector<float> again;
     FUZZ_CHECK(read(write(values.data(), static_cast<uint64_t>(count)), again) == count);
     FUZZ_CHECK(again.size() == values.size());
-    FUZZ_CHECK(values.empty() || std::memcmp(again.data(), values.data(), values.size() * sizeof(float)) == 0);
+    FUZZ_CHECK(values.empty() ||
+               std::memcmp(again.data(), values.data(), values.size() * sizeof(float)) == 0);
 }
 
 } // namespace

@@ -18,8 +18,8 @@ struct Scratch {
         // Several fuzzing jobs run at once: each process takes a folder of
         // its own under a random name.
         std::random_device device;
-        std::mt19937_64 random(device() ^ static_cast<uint64_t>(
-                                              std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::mt19937_64 random(
+            device() ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
         path = std::filesystem::temp_directory_path() / ("gc_fuzz_" + std::to_string(random()));
         std::error_code error;
         std::filesystem::remove_all(path, error);

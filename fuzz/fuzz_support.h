@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <string>
 
-#define FUZZ_CHECK(condition)                                                                       \
-    do {                                                                                            \
-        if (!(condition)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
-            std::fflush(stderr);                                                                    \
-            std::abort();                                                                           \
-        }                                                                                           \
+#define FUZZ_CHECK(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition);            \
+            std::fflush(stderr);                                                                             \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);

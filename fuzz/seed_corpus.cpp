@@ -67,8 +67,9 @@ std::vector<KidsODBObject> SampleObjects()
     plain.name = name_hash("Object");
     plain.type = 0x1234;
     plain.version = 3;
-    const uint32_t types[] = {KIDSODB_INT8,  KIDSODB_UINT8,   KIDSODB_INT16,   KIDSODB_UINT16, KIDSODB_INT32,
-                              KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2, KIDSODB_VECTOR3, KIDSODB_VECTOR4};
+    const uint32_t types[] = {KIDSODB_INT8,    KIDSODB_UINT8,  KIDSODB_INT16, KIDSODB_UINT16,
+                              KIDSODB_INT32,   KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2,
+                              KIDSODB_VECTOR3, KIDSODB_VECTOR4};
     for (uint32_t type : types) {
         KidsODBColumn column;
         column.name = name_hash("Column") + type;
@@ -177,8 +178,8 @@ void seed_oid()
 
 void seed_names()
 {
-    Seed("names_bin", "two.bin", U32(2) + U32(0x1f) + std::string("Bone01\0", 7) + U32(name_hash("Name")) +
-                                     std::string("Name\0", 5));
+    Seed("names_bin", "two.bin",
+         U32(2) + U32(0x1f) + std::string("Bone01\0", 7) + U32(name_hash("Name")) + std::string("Name\0", 5));
     Seed("names_bin", "cut.bin", U32(5) + U32(0x1f) + "Bone");
     Seed("names_bin", "empty_name.bin", U32(1) + U32(0) + std::string(1, '\0'));
     Seed("names_text", "names.txt",
@@ -192,8 +193,8 @@ void SeedTable(const std::string &kind, const std::string &name, Table &table, c
 {
     size_t size = 0;
     std::unique_ptr<uint8_t[]> bytes(table.Save(&size));
-    Seed(kind + "_load", name + "." + kind, bytes ? std::string(reinterpret_cast<const char *>(bytes.get()), size)
-                                                  : std::string());
+    Seed(kind + "_load", name + "." + kind,
+         bytes ? std::string(reinterpret_cast<const char *>(bytes.get()), size) : std::string());
     const std::filesystem::path text = fuzz::ScratchDir() / text_name;
     bool all_resolved = false;
     if (table.SaveToTextFile(text.string(), &all_resolved, false))
@@ -212,7 +213,8 @@ void seed_tables()
     SeedTable("mtl", "table", materials, "c0101.mtl.txt");
     MtlFile no_materials;
     SeedTable("mtl", "empty", no_materials, "c0101.mtl.txt");
-    Seed("mtl_text", "by_hand.mtl.txt", "; materials\r\nBody, 1, 2\r\nHASH_0x1f\r\nNULL,3\r\n#\r\n1,2,0\r\n3,4,1\r\n");
+    Seed("mtl_text", "by_hand.mtl.txt",
+         "; materials\r\nBody, 1, 2\r\nHASH_0x1f\r\nNULL,3\r\n#\r\n1,2,0\r\n3,4,1\r\n");
     Seed("mtl_text", "bad_cloth.mtl.txt", "Body\n#\n1,2\n");
 
     KtidFile textures;
@@ -247,7 +249,10 @@ void seed_common()
     for (char16_t unit : units)
         unit_bytes += U16(unit);
     Seed("ucs2", "bmp_units", unit_bytes);
-    Seed("ucs2", "overlong_nul", std::string("a\xC0\x80" "b", 4));
+    Seed("ucs2", "overlong_nul",
+         std::string("a\xC0\x80"
+                     "b",
+                     4));
     Seed("ucs2", "surrogate", "\xED\xA0\x80");
 
     const uint8_t guid[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
@@ -256,8 +261,9 @@ void seed_common()
     Seed("texts", "dump_plain", Utils::BinaryString(guid, 16, false, false));
     Seed("texts", "dump_spaced_prefixed", Utils::BinaryString(guid, 7, true, true));
 
-    const std::string bytes = "\x00\x01\xFE\xFF some bytes to encode, long enough to wrap a line of Base64 text"
-                              " written in lines of seventy-six characters";
+    const std::string bytes =
+        "\x00\x01\xFE\xFF some bytes to encode, long enough to wrap a line of Base64 text"
+        " written in lines of seventy-six characters";
     const auto *raw = reinterpret_cast<const uint8_t *>(bytes.data());
     Seed("base64", "wrapped", Utils::Base64Encode(raw, bytes.size(), true));
     Seed("base64", "one_byte", Utils::Base64Encode(raw + 2, 1, false));
@@ -292,7 +298,8 @@ void seed_common()
     for (int level = 0; level < 60; level++)
         nested += "</a>";
     Seed("xml", "nesting", nested);
-    Seed("xml", "cdata_and_comments", "<?xml version=\"1.0\"?><!-- c --><R><B><![CDATA[AAEC]]></B><!DOCTYPE x></R>");
+    Seed("xml", "cdata_and_comments",
+         "<?xml version=\"1.0\"?><!-- c --><R><B><![CDATA[AAEC]]></B><!DOCTYPE x></R>");
 }
 
 // The scan in front of TinyXML: each construct that moves TinyXML over
@@ -345,7 +352,6 @@ void seed_xml_nesting()
 }
 
 } // namespace
-
 
 int main(int argc, char **argv)
 {

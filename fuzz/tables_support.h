@@ -11,8 +11,7 @@
 namespace fuzz {
 
 // The binary form Save gives, or "" for none.
-template <typename Table>
-std::string SavedTable(Table &table)
+template <typename Table> std::string SavedTable(Table &table)
 {
     size_t size = 0;
     std::unique_ptr<uint8_t[]> bytes(table.Save(&size));
@@ -22,8 +21,7 @@ std::string SavedTable(Table &table)
 // A table that loaded: its saved (canonical) bytes must load and save the
 // same, and its text form, written as text_name and read back, must save the
 // same bytes again.
-template <typename Table>
-void CheckTableRoundTrip(Table &table, const std::string &text_name)
+template <typename Table> void CheckTableRoundTrip(Table &table, const std::string &text_name)
 {
     const std::string canonical = SavedTable(table);
     Table reloaded;

@@ -32,7 +32,8 @@ void check_dump(const std::string &text, uint64_t size)
         const std::string dump = Utils::BinaryString(buffer.data(), size, form & 1, form & 2);
         std::vector<uint8_t> again(size + 1, static_cast<uint8_t>(~kFill));
         FUZZ_CHECK(Utils::BinaryStringToBuf(dump, again.data(), size));
-        FUZZ_CHECK(std::equal(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(size), buffer.begin()));
+        FUZZ_CHECK(
+            std::equal(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(size), buffer.begin()));
     }
 }
 

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Platform
-{
+namespace Platform {
 
 // The separator that joins path components natively.
 char PathSeparator();

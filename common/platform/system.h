@@ -36,8 +36,7 @@ typedef HKEY__ *HKEY;
 #define REG_DWORD 4u
 #endif
 
-namespace Platform
-{
+namespace Platform {
 
 // Outcome of a draw from the system's cryptographic random source.
 enum class RandomResult {

@@ -16,7 +16,8 @@ bool supported_key(int key_bits)
 
 void report_bad_key(const char *signature, int key_bits)
 {
-    DebugPrintf("%s: Bad function usage. Key size must be 128, 192 or 256 bits (got %d)\n", signature, key_bits);
+    DebugPrintf("%s: Bad function usage. Key size must be 128, 192 or 256 bits (got %d)\n", signature,
+                key_bits);
 }
 
 } // namespace
@@ -72,7 +73,8 @@ bool CheckAesKeyBits(const char *signature, int key_bits)
 void AesCbcEncrypt(void *data, uint64_t size, const uint8_t *key, int key_bits, const uint8_t *iv)
 {
     if (!supported_key(key_bits)) {
-        report_bad_key("void Utils::AesCbcEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)", key_bits);
+        report_bad_key("void Utils::AesCbcEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)",
+                       key_bits);
         return;
     }
     uint8_t chain[kBlock];
@@ -90,7 +92,8 @@ void AesCbcEncrypt(void *data, uint64_t size, const uint8_t *key, int key_bits, 
 void AesCbcDecrypt(void *data, uint64_t size, const uint8_t *key, int key_bits, const uint8_t *iv)
 {
     if (!supported_key(key_bits)) {
-        report_bad_key("void Utils::AesCbcDecrypt(void*, size_t, const uint8_t*, int, const uint8_t*)", key_bits);
+        report_bad_key("void Utils::AesCbcDecrypt(void*, size_t, const uint8_t*, int, const uint8_t*)",
+                       key_bits);
         return;
     }
     uint8_t chain[kBlock];
@@ -110,7 +113,8 @@ void AesCbcDecrypt(void *data, uint64_t size, const uint8_t *key, int key_bits, 
 void AesCtrEncrypt(void *data, uint64_t size, const uint8_t *key, int key_bits, const uint8_t *counter)
 {
     if (!supported_key(key_bits)) {
-        report_bad_key("void Utils::AesCtrEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)", key_bits);
+        report_bad_key("void Utils::AesCtrEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)",
+                       key_bits);
         return;
     }
     uint8_t ctr[kBlock];

@@ -36,8 +36,7 @@ private:
 
 // Feeds the whole file to update(context, bytes, length) and returns false
 // when it cannot be examined, opened or read whole.
-template <typename Update>
-bool digest_file(const std::string &path, Update update)
+template <typename Update> bool digest_file(const std::string &path, Update update)
 {
     uint64_t size = Utils::GetFileSize(path);
     if (size == kNoSize)
@@ -93,7 +92,8 @@ bool FileSha1(const std::string &path, uint8_t *digest)
 {
     SHA1_CTX context;
     __SHA1_Init(&context);
-    if (!digest_file(path, [&](const uint8_t *bytes, uint32_t length) { __SHA1_Update(&context, bytes, length); }))
+    if (!digest_file(path,
+                     [&](const uint8_t *bytes, uint32_t length) { __SHA1_Update(&context, bytes, length); }))
         return false;
     __SHA1_Final(&context, digest);
     return true;
@@ -103,7 +103,8 @@ bool FileMd5(const std::string &path, uint8_t *digest)
 {
     MD5_CTX context;
     __MD5_Init(&context);
-    if (!digest_file(path, [&](const uint8_t *bytes, uint32_t length) { __MD5_Update(&context, bytes, length); }))
+    if (!digest_file(path,
+                     [&](const uint8_t *bytes, uint32_t length) { __MD5_Update(&context, bytes, length); }))
         return false;
     __MD5_Final(digest, &context);
     return true;

@@ -6,8 +6,7 @@
 #include "common/platform/environment.h"
 #include "common/utils/files.h"
 
-namespace Utils
-{
+namespace Utils {
 
 std::string GetAppData()
 {

@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace Utils
-{
+namespace Utils {
 
 // The value of the environment variable "APPDATA", unchanged. When it is not
 // set, prints "APPDATA doesn't exist in this system.\n" and throws a

@@ -8,11 +8,9 @@
 #include "common/utils/strings.h"
 #include "common/utils/system.h"
 
-namespace Utils
-{
+namespace Utils {
 
-namespace
-{
+namespace {
 
 bool has_separator(const std::string &text)
 {

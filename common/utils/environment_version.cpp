@@ -4,8 +4,7 @@
 
 #include "common/platform/environment.h"
 
-namespace Utils
-{
+namespace Utils {
 
 float GetExeVersion(const std::string &path)
 {

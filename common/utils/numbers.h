@@ -33,8 +33,7 @@ std::string UnsignedToHexString(uint64_t value, bool fixed_width, bool prefix);
 std::string SignedToString(int64_t value);
 
 // The text a default-configured string stream writes for value.
-template <typename T>
-std::string ToString(const T &value)
+template <typename T> std::string ToString(const T &value)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic());

@@ -130,8 +130,8 @@ std::string FloatToString(float value)
     // Same text as "%.9g" of the value widened to a double, in the C locale
     // whatever the process locale is.
     char buffer[48];
-    std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::general, 9);
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value),
+                                                std::chars_format::general, 9);
     std::string text(buffer, result.ptr);
 
     // The exponent always has at least three digits (1e+010, 9.99999975e-005)

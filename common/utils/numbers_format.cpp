@@ -26,8 +26,7 @@ std::string hex_text(uint64_t value, int min_digits, bool prefix)
     return text;
 }
 
-template <typename T>
-std::string join_unsigned(const std::vector<T> &values, bool hex)
+template <typename T> std::string join_unsigned(const std::vector<T> &values, bool hex)
 {
     std::string text;
     for (T value : values) {

@@ -15,8 +15,7 @@
 
 #include "common/platform/system.h"
 
-namespace Utils
-{
+namespace Utils {
 
 // A number in [min, max) from the cryptographic source; min when max is not
 // above min.

@@ -1,7 +1,6 @@
 #include "common/utils/system.h"
 
-namespace Utils
-{
+namespace Utils {
 
 int RunCmd(const std::string &program, const std::vector<std::string> &args)
 {

@@ -5,11 +5,9 @@
 
 #include "common/debug.h"
 
-namespace Utils
-{
+namespace Utils {
 
-namespace
-{
+namespace {
 
 // Whether GetRandomString has seeded the runtime's generator.
 bool started = false;

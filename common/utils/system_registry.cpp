@@ -5,11 +5,9 @@
 
 #include "common/utils/files.h"
 
-namespace Utils
-{
+namespace Utils {
 
-namespace
-{
+namespace {
 
 // Splits path at its last separator ('/' counts as '\') into the key path
 // and the value's name. False when there is no separator.

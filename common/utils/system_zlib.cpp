@@ -5,11 +5,9 @@
 
 #include <zlib.h>
 
-namespace Utils
-{
+namespace Utils {
 
-namespace
-{
+namespace {
 
 voidpf zalloc(voidpf, uInt items, uInt size)
 {

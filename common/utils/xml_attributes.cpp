@@ -45,8 +45,7 @@ bool read_typed_list(const TiXmlElement *elem, const char *name, std::vector<T> 
 }
 
 // Fixed-count form over a list reader: copies only a full, exact read.
-template <typename T, typename ReadList>
-bool read_fixed_list(T *values, uint64_t count, ReadList read_list)
+template <typename T, typename ReadList> bool read_fixed_list(T *values, uint64_t count, ReadList read_list)
 {
     std::vector<T> list;
     if (!read_list(list) || list.size() != count)
@@ -60,7 +59,8 @@ bool read_fixed_list(T *values, uint64_t count, ReadList read_list)
 
 TiXmlElement *FindRoot(TiXmlHandle *handle, const std::string &tag)
 {
-    for (TiXmlElement *elem = handle->FirstChildElement().ToElement(); elem; elem = elem->NextSiblingElement()) {
+    for (TiXmlElement *elem = handle->FirstChildElement().ToElement(); elem;
+         elem = elem->NextSiblingElement()) {
         if (elem->ValueStr() == tag)
             return elem;
     }
@@ -182,8 +182,9 @@ bool ReadAttrMultipleUnsigned(const TiXmlElement *elem, const char *name, std::v
 
 bool ReadAttrMultipleUnsigned(const TiXmlElement *elem, const char *name, uint8_t *values, uint64_t count)
 {
-    return read_fixed_list(values, count,
-                           [&](std::vector<uint8_t> &list) { return ReadAttrMultipleUnsigned(elem, name, list); });
+    return read_fixed_list(values, count, [&](std::vector<uint8_t> &list) {
+        return ReadAttrMultipleUnsigned(elem, name, list);
+    });
 }
 
 bool ReadAttrMultipleSigned(const TiXmlElement *elem, const char *name, std::vector<int32_t> &list)
@@ -196,8 +197,8 @@ bool ReadAttrMultipleSigned(const TiXmlElement *elem, const char *name, std::vec
 
 bool ReadAttrMultipleSigned(const TiXmlElement *elem, const char *name, int32_t *values, uint64_t count)
 {
-    return read_fixed_list(values, count,
-                           [&](std::vector<int32_t> &list) { return ReadAttrMultipleSigned(elem, name, list); });
+    return read_fixed_list(
+        values, count, [&](std::vector<int32_t> &list) { return ReadAttrMultipleSigned(elem, name, list); });
 }
 
 bool ReadAttrMultipleFloats(const TiXmlElement *elem, const char *name, std::vector<float> &list)
@@ -207,8 +208,8 @@ bool ReadAttrMultipleFloats(const TiXmlElement *elem, const char *name, std::vec
 
 bool ReadAttrMultipleFloats(const TiXmlElement *elem, const char *name, float *values, uint64_t count)
 {
-    return read_fixed_list(values, count,
-                           [&](std::vector<float> &list) { return ReadAttrMultipleFloats(elem, name, list); });
+    return read_fixed_list(
+        values, count, [&](std::vector<float> &list) { return ReadAttrMultipleFloats(elem, name, list); });
 }
 
 } // namespace Utils

@@ -80,8 +80,8 @@ bool ReadParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint16_t *valu
                                         const char *name2, const char *name3 = nullptr,
                                         const char *name4 = nullptr, const char *name5 = nullptr);
 bool ReadParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1,
-                                     const char *name2, const char *name3 = nullptr, const char *name4 = nullptr,
-                                     const char *name5 = nullptr);
+                                     const char *name2, const char *name3 = nullptr,
+                                     const char *name4 = nullptr, const char *name5 = nullptr);
 
 // List items; the list is left as it was on false.
 bool ReadParamMultipleStrings(const TiXmlElement *elem, const char *name, std::vector<std::string> &values,
@@ -117,9 +117,9 @@ bool GetParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint32_t *value
 bool GetParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint16_t *value, const char *name1,
                                        const char *name2, const char *name3 = nullptr,
                                        const char *name4 = nullptr, const char *name5 = nullptr);
-bool GetParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1, const char *name2,
-                                    const char *name3 = nullptr, const char *name4 = nullptr,
-                                    const char *name5 = nullptr);
+bool GetParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1,
+                                    const char *name2, const char *name3 = nullptr,
+                                    const char *name4 = nullptr, const char *name5 = nullptr);
 bool GetParamMultipleStrings(const TiXmlElement *elem, const char *name, std::vector<std::string> &values,
                              const TiXmlElement **found = nullptr);
 bool GetParamMultipleUnsigned(const TiXmlElement *elem, const char *name, std::vector<uint8_t> &values);

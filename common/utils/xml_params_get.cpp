@@ -20,14 +20,14 @@ bool report(bool ok, const TiXmlElement *elem, const char *name)
 }
 
 // Reads through the 32-bit getter, then checks the value against T's width.
-template <typename T>
-bool get_narrow(const TiXmlElement *elem, const char *name, T *value, int bits)
+template <typename T> bool get_narrow(const TiXmlElement *elem, const char *name, T *value, int bits)
 {
     uint32_t wide;
     if (!GetParamUnsigned(elem, name, &wide))
         return false;
     if (wide > static_cast<T>(~T(0))) {
-        DebugPrintf("Parameter \"%s\" is out of %d bits limit. (object at line %d)\n", name, bits, elem->Row());
+        DebugPrintf("Parameter \"%s\" is out of %d bits limit. (object at line %d)\n", name, bits,
+                    elem->Row());
         return false;
     }
     *value = static_cast<T>(wide);
@@ -36,7 +36,8 @@ bool get_narrow(const TiXmlElement *elem, const char *name, T *value, int bits)
 
 } // namespace
 
-bool GetParamString(const TiXmlElement *elem, const char *name, std::string &value, const TiXmlElement **found)
+bool GetParamString(const TiXmlElement *elem, const char *name, std::string &value,
+                    const TiXmlElement **found)
 {
     return report(ReadParamString(elem, name, value, found), elem, name);
 }
@@ -77,21 +78,27 @@ bool GetParamGUID(const TiXmlElement *elem, const char *name, uint8_t *guid)
 }
 
 bool GetParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint32_t *value, const char *name1,
-                                       const char *name2, const char *name3, const char *name4, const char *name5)
+                                       const char *name2, const char *name3, const char *name4,
+                                       const char *name5)
 {
-    return report(ReadParamUnsignedWithMultipleNames(elem, value, name1, name2, name3, name4, name5), elem, name1);
+    return report(ReadParamUnsignedWithMultipleNames(elem, value, name1, name2, name3, name4, name5), elem,
+                  name1);
 }
 
 bool GetParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint16_t *value, const char *name1,
-                                       const char *name2, const char *name3, const char *name4, const char *name5)
+                                       const char *name2, const char *name3, const char *name4,
+                                       const char *name5)
 {
-    return report(ReadParamUnsignedWithMultipleNames(elem, value, name1, name2, name3, name4, name5), elem, name1);
+    return report(ReadParamUnsignedWithMultipleNames(elem, value, name1, name2, name3, name4, name5), elem,
+                  name1);
 }
 
-bool GetParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1, const char *name2,
-                                    const char *name3, const char *name4, const char *name5)
+bool GetParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1,
+                                    const char *name2, const char *name3, const char *name4,
+                                    const char *name5)
 {
-    return report(ReadParamFloatWithMultipleNames(elem, value, name1, name2, name3, name4, name5), elem, name1);
+    return report(ReadParamFloatWithMultipleNames(elem, value, name1, name2, name3, name4, name5), elem,
+                  name1);
 }
 
 bool GetParamMultipleStrings(const TiXmlElement *elem, const char *name, std::vector<std::string> &values,

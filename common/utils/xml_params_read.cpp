@@ -43,8 +43,7 @@ bool read_typed_list(const TiXmlElement *elem, const char *name, std::vector<T> 
 }
 
 // An unsigned item that fits in T.
-template <typename T>
-bool convert_unsigned(const std::string &item, T *value)
+template <typename T> bool convert_unsigned(const std::string &item, T *value)
 {
     const uint32_t wide = GetUnsigned(item, 0);
     if (wide > static_cast<T>(~T(0)))
@@ -78,7 +77,8 @@ bool read_first_name(Reader read, T *value, const char *name1, const char *name2
 
 } // namespace
 
-bool ReadParamString(const TiXmlElement *elem, const char *name, std::string &value, const TiXmlElement **found)
+bool ReadParamString(const TiXmlElement *elem, const char *name, std::string &value,
+                     const TiXmlElement **found)
 {
     const TiXmlElement *param = find_param(elem, name);
     if (!param || param->QueryStringAttribute("value", &value) != TIXML_SUCCESS)
@@ -166,21 +166,24 @@ bool ReadParamBoolean(const TiXmlElement *elem, const char *name, bool *value)
 }
 
 bool ReadParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint32_t *value, const char *name1,
-                                        const char *name2, const char *name3, const char *name4, const char *name5)
+                                        const char *name2, const char *name3, const char *name4,
+                                        const char *name5)
 {
     auto read = [elem](const char *name, uint32_t *out) { return ReadParamUnsigned(elem, name, out); };
     return read_first_name(read, value, name1, name2, name3, name4, name5);
 }
 
 bool ReadParamUnsignedWithMultipleNames(const TiXmlElement *elem, uint16_t *value, const char *name1,
-                                        const char *name2, const char *name3, const char *name4, const char *name5)
+                                        const char *name2, const char *name3, const char *name4,
+                                        const char *name5)
 {
     auto read = [elem](const char *name, uint16_t *out) { return ReadParamUnsigned(elem, name, out); };
     return read_first_name(read, value, name1, name2, name3, name4, name5);
 }
 
-bool ReadParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1, const char *name2,
-                                     const char *name3, const char *name4, const char *name5)
+bool ReadParamFloatWithMultipleNames(const TiXmlElement *elem, float *value, const char *name1,
+                                     const char *name2, const char *name3, const char *name4,
+                                     const char *name5)
 {
     auto read = [elem](const char *name, float *out) { return ReadParamFloat(elem, name, out); };
     return read_first_name(read, value, name1, name2, name3, name4, name5);

@@ -43,17 +43,20 @@ void WriteParamSigned(TiXmlElement *elem, const char *name, int64_t value)
     append_param(elem, name, SignedToString(value));
 }
 
-void WriteParamMultipleUnsigned(TiXmlElement *elem, const char *name, const std::vector<uint32_t> &values, bool hex)
+void WriteParamMultipleUnsigned(TiXmlElement *elem, const char *name, const std::vector<uint32_t> &values,
+                                bool hex)
 {
     append_param(elem, name, ToSingleString(values, hex));
 }
 
-void WriteParamMultipleUnsigned(TiXmlElement *elem, const char *name, const std::vector<uint16_t> &values, bool hex)
+void WriteParamMultipleUnsigned(TiXmlElement *elem, const char *name, const std::vector<uint16_t> &values,
+                                bool hex)
 {
     append_param(elem, name, ToSingleString(values, hex));
 }
 
-void WriteParamMultipleUnsigned(TiXmlElement *elem, const char *name, const std::vector<uint8_t> &values, bool hex)
+void WriteParamMultipleUnsigned(TiXmlElement *elem, const char *name, const std::vector<uint8_t> &values,
+                                bool hex)
 {
     append_param(elem, name, ToSingleString(values, hex));
 }

@@ -196,16 +196,20 @@ TEST(AesCbcCtr, UnsupportedKeySizeLeavesTheDataInTheClear)
         void (*op)(void *, uint64_t, const uint8_t *, int, const uint8_t *);
         const char *signature;
     } cases[] = {
-        {Utils::AesCbcEncrypt, "void Utils::AesCbcEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)"},
-        {Utils::AesCbcDecrypt, "void Utils::AesCbcDecrypt(void*, size_t, const uint8_t*, int, const uint8_t*)"},
-        {Utils::AesCtrEncrypt, "void Utils::AesCtrEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)"},
+        {Utils::AesCbcEncrypt,
+         "void Utils::AesCbcEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)"},
+        {Utils::AesCbcDecrypt,
+         "void Utils::AesCbcDecrypt(void*, size_t, const uint8_t*, int, const uint8_t*)"},
+        {Utils::AesCtrEncrypt,
+         "void Utils::AesCtrEncrypt(void*, size_t, const uint8_t*, int, const uint8_t*)"},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> data = original;
         testing::internal::CaptureStderr();
         c.op(data.data(), data.size(), kKey.data(), 100, iv.data());
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  std::string(c.signature) + ": Bad function usage. Key size must be 128, 192 or 256 bits (got 100)\n");
+                  std::string(c.signature) +
+                      ": Bad function usage. Key size must be 128, 192 or 256 bits (got 100)\n");
         EXPECT_EQ(data, original) << c.signature;
     }
 }

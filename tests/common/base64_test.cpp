@@ -51,8 +51,14 @@ TEST(Base64Encode, GroupsAndPadding)
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xFF\xFE\x00", 3), "//4A"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Encode(ToBytes(c.in), false), c.out) << c.in;
@@ -104,7 +110,8 @@ TEST(Base64Decode, AcceptsBlanksBetweenGroups)
     for (size_t i = 0; i < compact.size(); i += 4)
         spaced += compact.substr(i, 4) + ((i / 4) % 2 ? " " : "\t\x01");
 
-    for (const std::string &text : {plain, crlf, spaced, compact, " \r\n" + plain + "\n\t ", Encode(data, true)}) {
+    for (const std::string &text :
+         {plain, crlf, spaced, compact, " \r\n" + plain + "\n\t ", Encode(data, true)}) {
         Bytes out;
         ASSERT_TRUE(Decode(text, &out)) << text;
         EXPECT_EQ(out, data);
@@ -126,9 +133,9 @@ TEST(Base64Decode, PaddingDecidesTheSize)
         std::string text;
         std::string bytes;
     } cases[] = {
-        {"Zg==", "f"},          {"Zm8=", "fo"},          {"Zm9v", "foo"},
-        {"Zg=A", "f"},          // a '=' third: one byte, whatever the fourth character
-        {"Zg==\n", "f"},        {"Zm9vZm8=  ", "foofo"}, {"Zh==", "f"}, // unused low bits are dropped
+        {"Zg==", "f"},   {"Zm8=", "fo"},          {"Zm9v", "foo"},
+        {"Zg=A", "f"}, // a '=' third: one byte, whatever the fourth character
+        {"Zg==\n", "f"}, {"Zm9vZm8=  ", "foofo"}, {"Zh==", "f"}, // unused low bits are dropped
     };
     for (const Case &c : cases) {
         Bytes out;
@@ -140,22 +147,24 @@ TEST(Base64Decode, PaddingDecidesTheSize)
 TEST(Base64Decode, Rejections)
 {
     const std::string cases[] = {
-        "Zm9vY",                    // 5 characters
-        "Zm9v\nY",                  // 5 characters over two lines
-        "Zm\n9v",                   // a line break splits a group
-        "Zm 9v",                    // a blank inside a group
-        "Zg==Zm9v",                 // padding before more groups
-        "Zg== Zm9v",                // ... also across a blank
-        "Zm8=\nZm9v",               // ...
-        "=Zm9",                     // '=' first
-        "Z=m9",                     // '=' second
-        "====",                     //
-        "Zm9v\x80" "AAA",           // a byte of 0x80 or above
-        "Zm9\xFF",                  //
+        "Zm9vY",      // 5 characters
+        "Zm9v\nY",    // 5 characters over two lines
+        "Zm\n9v",     // a line break splits a group
+        "Zm 9v",      // a blank inside a group
+        "Zg==Zm9v",   // padding before more groups
+        "Zg== Zm9v",  // ... also across a blank
+        "Zm8=\nZm9v", // ...
+        "=Zm9",       // '=' first
+        "Z=m9",       // '=' second
+        "====",       //
+        "Zm9v\x80"
+        "AAA",                       // a byte of 0x80 or above
+        "Zm9\xFF",                   //
         std::string("Zm9v\0AAA", 8), // 0x00 is no blank and no character
-        std::string("\0", 1),       //
-        "Zm9-", "Zm9_",             // URL-safe alphabet
-        "Zm9v!AAA",                 //
+        std::string("\0", 1),        //
+        "Zm9-",
+        "Zm9_",     // URL-safe alphabet
+        "Zm9v!AAA", //
     };
     for (const std::string &text : cases) {
         uint64_t size = 777;
@@ -258,7 +267,8 @@ TEST(BlobParam, AnyBlockRoundTripsThroughAFile)
     for (size_t size : sizes) {
         const Bytes data = RandomBytes(size, static_cast<uint32_t>(size));
         uint64_t got_size = 0;
-        std::unique_ptr<uint8_t[]> got(Utils::ReadParamBlob(obj2, ("b" + std::to_string(size)).c_str(), &got_size));
+        std::unique_ptr<uint8_t[]> got(
+            Utils::ReadParamBlob(obj2, ("b" + std::to_string(size)).c_str(), &got_size));
         ASSERT_NE(got, nullptr) << size;
         ASSERT_EQ(got_size, size);
         EXPECT_EQ(Bytes(got.get(), got.get() + got_size), data) << size;
@@ -287,8 +297,8 @@ TEST(BlobParam, ReadCases)
         bool ok;
         std::string bytes;
     } cases[] = {
-        {"empty", true, ""},  {"open", true, ""},     {"plain", true, "foo"},  {"bad", false, ""},
-        {"blob", false, ""},  {"Blob", true, "f"},    {"twice", false, ""},    {"behind", false, ""},
+        {"empty", true, ""},  {"open", true, ""},     {"plain", true, "foo"}, {"bad", false, ""},
+        {"blob", false, ""},  {"Blob", true, "f"},    {"twice", false, ""},   {"behind", false, ""},
         {"nested", true, ""}, {"missing", false, ""},
     };
     for (const Case &c : cases) {
@@ -305,7 +315,8 @@ TEST(BlobParam, ReadCases)
         std::unique_ptr<uint8_t[]> loud(Utils::GetParamBlob(obj, c.name, &size));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loud != nullptr, c.ok) << c.name;
-        EXPECT_EQ(err, c.ok ? "" : "Cannot read parameter \"" + std::string(c.name) + "\" (object at line 3)\n");
+        EXPECT_EQ(err,
+                  c.ok ? "" : "Cannot read parameter \"" + std::string(c.name) + "\" (object at line 3)\n");
     }
 }
 

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // Opens the counts to the tests.
 template <typename Base> struct Probe : Base {

@@ -71,7 +71,8 @@ protected:
     std::string OpensslDigest(const char *name, const std::vector<uint8_t> &data)
     {
         dir_.write("in.bin", data);
-        const std::string out = Capture("openssl dgst -" + std::string(name) + " -r '" + dir_.file("in.bin") + "'");
+        const std::string out =
+            Capture("openssl dgst -" + std::string(name) + " -r '" + dir_.file("in.bin") + "'");
         return out.substr(0, out.find(' '));
     }
 

@@ -21,14 +21,12 @@
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-namespace
-{
+namespace {
 
 // Sets (or with a null value removes) an environment variable for the
 // lifetime of the object.
-class ScopedEnv
-{
-  public:
+class ScopedEnv {
+public:
     ScopedEnv(const char *name, const char *value) : name_(name)
     {
         const char *old = std::getenv(name);
@@ -39,7 +37,7 @@ class ScopedEnv
     }
     ~ScopedEnv() { put(had_ ? old_.c_str() : nullptr); }
 
-  private:
+private:
     void put(const char *value)
     {
 #ifdef _WIN32
@@ -133,9 +131,8 @@ TEST(AppData, HelpersLetTheExceptionThrough)
 // ------------------------------------------------------------ temp files
 
 // Runs the test body in a fresh current folder.
-class LocalTempFile : public testing::Test
-{
-  protected:
+class LocalTempFile : public testing::Test {
+protected:
     void SetUp() override
     {
         old_ = fs::current_path();
@@ -463,7 +460,8 @@ TEST(ExeVersion, DamagedImagesFailCleanly)
     // The last bytes read are the two version words, ending at 0x290.
     for (size_t cut = 0; cut < image.size(); cut += 3) {
         std::vector<uint8_t> bytes(image.begin(), image.begin() + cut);
-        expect_damaged_verdict(version_of(dir, bytes), cut < 0x290 ? 0.0f : 4.0f, "cut at " + std::to_string(cut));
+        expect_damaged_verdict(version_of(dir, bytes), cut < 0x290 ? 0.0f : 4.0f,
+                               "cut at " + std::to_string(cut));
     }
 }
 

@@ -12,8 +12,7 @@
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-namespace
-{
+namespace {
 
 // A 100-byte file whose byte i is i.
 std::string hundred_bytes()
@@ -24,9 +23,8 @@ std::string hundred_bytes()
     return bytes;
 }
 
-class FileStreamTest : public testing::Test
-{
-  protected:
+class FileStreamTest : public testing::Test {
+protected:
     void SetUp() override
     {
         dir_.write("data.bin", hundred_bytes());

@@ -56,9 +56,18 @@ TEST(FloatListText, Writers)
 TEST(VectorText, RoundTripKeepsBits)
 {
     const Floats specials = {
-        -0.0f, 0.1f, 1e10f, 1e-5f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), FloatFromBits(0x7FC00000),
-        FloatFromBits(0xFFC00000), FloatFromBits(0x7F800001), FloatFromBits(0xFFFFFFFF),
+        -0.0f,
+        0.1f,
+        1e10f,
+        1e-5f,
+        std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        FloatFromBits(0x7FC00000),
+        FloatFromBits(0xFFC00000),
+        FloatFromBits(0x7F800001),
+        FloatFromBits(0xFFFFFFFF),
     };
     for (unsigned n = 2; n <= 4; n++) {
         Floats values;
@@ -101,13 +110,20 @@ TEST(VectorText, ReaderCases)
         {3, "}", -1, {}},
         {3, "{{1,2,3}", -1, {}},
         {3, "{1{,2,3}", 1, {1, 2, 3}},
-        {3, "\x80{\xFF" "1,\xA0" "2,3}", 1, {1, 2, 3}},
+        {3,
+         "\x80{\xFF"
+         "1,\xA0"
+         "2,3}",
+         1,
+         {1, 2, 3}},
         {3, "{1,2,3},,", -1, {1, 2, 3}},
         {2, "{ 1.0, 2.0 }, { 3.0, 4.0 }", 2, {1, 2, 3, 4}},
         {2, "{1,2,3}", -1, {1}},
         {4, "{1,2,3}", -1, {1, 2}},
-        {4, "{-1e3, +.5, inf, -inf}", 1, {-1000, 0.5f, std::numeric_limits<float>::infinity(),
-                                          -std::numeric_limits<float>::infinity()}},
+        {4,
+         "{-1e3, +.5, inf, -inf}",
+         1,
+         {-1000, 0.5f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}},
     };
     for (const Case &c : cases) {
         Floats out = {99.0f};

@@ -96,21 +96,10 @@ TEST(MemoryStream, SeekCases)
         bool ok;
         uint64_t end;
     } cases[] = {
-        {3, 0, 2, true, 10},
-        {3, 1, 2, false, 3},
-        {3, -10, 2, true, 0},
-        {3, -11, 2, false, 3},
-        {3, -1, 0, false, 3},
-        {3, 10, 0, true, 10},
-        {3, 11, 0, false, 3},
-        {5, -2, 1, true, 3},
-        {5, -6, 1, false, 5},
-        {5, 5, 1, true, 10},
-        {5, 6, 1, false, 5},
-        {5, INT64_MIN, 1, false, 5},
-        {5, INT64_MAX, 2, false, 5},
-        {5, 0, 3, false, 5},
-        {5, 0, -1, false, 5},
+        {3, 0, 2, true, 10},         {3, 1, 2, false, 3},  {3, -10, 2, true, 0}, {3, -11, 2, false, 3},
+        {3, -1, 0, false, 3},        {3, 10, 0, true, 10}, {3, 11, 0, false, 3}, {5, -2, 1, true, 3},
+        {5, -6, 1, false, 5},        {5, 5, 1, true, 10},  {5, 6, 1, false, 5},  {5, INT64_MIN, 1, false, 5},
+        {5, INT64_MAX, 2, false, 5}, {5, 0, 3, false, 5},  {5, 0, -1, false, 5},
     };
     for (const Case &c : cases) {
         MemoryStream s;
@@ -154,7 +143,7 @@ TEST(MemoryStream, WriteThatCannotGrowChangesNothing)
     MemoryStream s;
     ASSERT_TRUE(s.Write("abc", 3));
     const uint8_t *block = s.GetMemory(false);
-    EXPECT_FALSE(s.Write("x", UINT64_MAX)); // the end position would wrap
+    EXPECT_FALSE(s.Write("x", UINT64_MAX));     // the end position would wrap
     EXPECT_FALSE(s.Write("x", UINT64_MAX - 3)); // far too big to allocate
     EXPECT_EQ(s.GetMemory(false), block);
     EXPECT_EQ(s.GetSize(), 3u);

@@ -37,8 +37,9 @@ TEST(UnsignedToHexString, EveryWidthAndFlag)
         EXPECT_EQ(got.plain, want.plain);
     };
     auto all = [](auto value) {
-        return Case{Utils::UnsignedToHexString(value, true, true), Utils::UnsignedToHexString(value, true, false),
-                    Utils::UnsignedToHexString(value, false, true), Utils::UnsignedToHexString(value, false, false)};
+        return Case{
+            Utils::UnsignedToHexString(value, true, true), Utils::UnsignedToHexString(value, true, false),
+            Utils::UnsignedToHexString(value, false, true), Utils::UnsignedToHexString(value, false, false)};
     };
     check(all(uint8_t{10}), {"0x0a", "0a", "0xa", "a"});
     check(all(uint8_t{0}), {"0x00", "00", "0x0", "0"});
@@ -153,9 +154,11 @@ TEST(GetUnsigned, Leniency)
         {"+", 7},
         {"- 1", 7},
         {"abc", 7},
-        {"\x01" "12", 7},
+        {"\x01"
+         "12",
+         7},
         {"4294967295", 4294967295u},
-        {"4294967296", 0},             // wraps modulo 2^32
+        {"4294967296", 0}, // wraps modulo 2^32
         {"4294967301", 5},
         {"99999999999999999999", 1661992959}, // 10^20 - 1 modulo 2^64, then 2^32
         {"0x100000001", 1},
@@ -217,9 +220,9 @@ TEST(GetBoolean, Cases)
         const char *text;
         bool with_false_default, with_true_default;
     } cases[] = {
-        {"TRUE", true, true},   {"true", true, true},  {"False", false, false}, {"0", false, false},
-        {"5", true, true},      {"0x1F", true, true},  {"0X1F", true, true},    {"yes", false, true},
-        {"", false, true},      {"00", false, true},   {"0x0", false, true},
+        {"TRUE", true, true}, {"true", true, true}, {"False", false, false}, {"0", false, false},
+        {"5", true, true},    {"0x1F", true, true}, {"0X1F", true, true},    {"yes", false, true},
+        {"", false, true},    {"00", false, true},  {"0x0", false, true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Utils::GetBoolean(c.text, false), c.with_false_default) << '"' << c.text << '"';
@@ -246,8 +249,8 @@ TEST(GetFloat, Cases)
         {"-7e-1", -0.7f},
         {"1e+010", 1e10f},
         {"1e", 1.0f},
-        {"1,5", 1.0f},          // the decimal point is always "."
-        {"0x10", 0.0f},         // decimal only: the "0" is the number
+        {"1,5", 1.0f},  // the decimal point is always "."
+        {"0x10", 0.0f}, // decimal only: the "0" is the number
         {"1e50", std::numeric_limits<float>::infinity()},
         {"-1e50", -std::numeric_limits<float>::infinity()},
         {"1e-50", 0.0f},

@@ -70,11 +70,8 @@ TEST(Replace, Cases)
     struct Case {
         std::string text, from, to, out;
     } cases[] = {
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"a_b_c_", "_", "", "abc"},
-        {"abc", "", "x", "abc"},
-        {"aaaa", "aa", "b", "bb"},
-        {"xyz", "q", "r", "xyz"},
+        {"aaa", "a", "aa", "aaaaaa"}, {"a_b_c_", "_", "", "abc"}, {"abc", "", "x", "abc"},
+        {"aaaa", "aa", "b", "bb"},    {"xyz", "q", "r", "xyz"},
     };
     for (const Case &c : cases) {
         std::string text = c.text;

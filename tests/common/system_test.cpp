@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
-namespace
-{
+namespace {
 
 // ---------------------------------------------------------------- random
 
@@ -209,9 +208,8 @@ void set_env(const char *name, const std::string &value)
 }
 
 // Points the registry store at a fresh folder for the test's duration.
-class Registry : public testing::Test
-{
-  protected:
+class Registry : public testing::Test {
+protected:
     void SetUp() override
     {
         remove_test_keys();
@@ -254,7 +252,7 @@ class Registry : public testing::Test
 
     TempDir dir_;
 
-  private:
+private:
     struct Saved {
         const char *name;
         bool present;
@@ -477,7 +475,14 @@ TEST_F(Registry, FailsWithoutAConfigurationFolder)
 // Arguments that a shell would take apart if they were not escaped, and one
 // in several scripts (Été Ж 日 😀).
 const char *const awkward_args[] = {
-    "a b\"c", "two  blanks", "", "$HOME `id` $(id)", "back\\slash\\", "'single' \"double\"", ";|&<>*?", "\"",
+    "a b\"c",
+    "two  blanks",
+    "",
+    "$HOME `id` $(id)",
+    "back\\slash\\",
+    "'single' \"double\"",
+    ";|&<>*?",
+    "\"",
     "\xC3\x89t\xC3\xA9 \xD0\x96 \xE6\x97\xA5 \xF0\x9F\x98\x80",
 };
 
@@ -566,9 +571,9 @@ const std::string &arg_echo()
 // were not escaped, and one in several scripts (Été Ж 日 😀), which no ANSI
 // code page holds whole.
 const char *const awkward_args[] = {
-    "a b\"c", "two  blanks", "", "back\\slash\\", "\\\"", "'single' \"double\"", "&|<>^()", "\"",
-    "!x!", "tab\there", "\"quoted\"",
-    "\xC3\x89t\xC3\xA9 \xD0\x96 \xE6\x97\xA5 \xF0\x9F\x98\x80",
+    "a b\"c", "two  blanks",         "",           "back\\slash\\",
+    "\\\"",   "'single' \"double\"", "&|<>^()",    "\"",
+    "!x!",    "tab\there",           "\"quoted\"", "\xC3\x89t\xC3\xA9 \xD0\x96 \xE6\x97\xA5 \xF0\x9F\x98\x80",
 };
 
 TEST(Process, EveryArgumentArrivesLiterally)

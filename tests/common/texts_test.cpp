@@ -25,7 +25,8 @@ TEST(GuidText, WritesAndReadsBack)
     Bytes guid = sample_guid();
     EXPECT_EQ(Utils::GUID2String(guid.data()), sample_guid_text);
 
-    for (std::string text : {std::string(sample_guid_text), std::string("00112233-4455-6677-8899-AABBCCDDEEFF")}) {
+    for (std::string text :
+         {std::string(sample_guid_text), std::string("00112233-4455-6677-8899-AABBCCDDEEFF")}) {
         Bytes back(16, 0x5A);
         EXPECT_TRUE(Utils::String2GUID(back.data(), text)) << text;
         EXPECT_EQ(back, guid) << text;
@@ -108,7 +109,12 @@ TEST(BinaryStringToBuf, Cases)
         {"1f", 1, true, {0x1F}},
         {"1 F", 1, true, {0x1F}},
         {"\t0x1f\r\n", 1, true, {0x1F}},
-        {"\x80" "1\xFF" "f", 1, true, {0x1F}},
+        {"\x80"
+         "1\xFF"
+         "f",
+         1,
+         true,
+         {0x1F}},
         {"0X1F", 1, false, {0x5A}},
         {"0x1G", 1, false, {0x5A}},
         {"1F,", 1, false, {0x5A}},
@@ -117,12 +123,12 @@ TEST(BinaryStringToBuf, Cases)
         {"   ", 0, true, {}},
         {"0x", 0, true, {}},
         {"", 2, false, {0x5A, 0x5A}},
-        {"1F", 2, false, {0x5A, 0x5A}},      // too few digits
-        {"1F2", 2, false, {0x5A, 0x5A}},     // odd count
-        {"1F2A3B", 2, false, {0x5A, 0x5A}},  // too many: never written past the end
+        {"1F", 2, false, {0x5A, 0x5A}},     // too few digits
+        {"1F2", 2, false, {0x5A, 0x5A}},    // odd count
+        {"1F2A3B", 2, false, {0x5A, 0x5A}}, // too many: never written past the end
         {"0x1F 0x2A", 2, true, {0x1F, 0x2A}},
         {"1F2A", 2, true, {0x1F, 0x2A}},
-        {"00x1", 1, true, {0x01}},           // only the "0" before the "x" is dropped
+        {"00x1", 1, true, {0x01}}, // only the "0" before the "x" is dropped
     };
     for (const Case &c : cases) {
         Bytes buffer(c.out.size(), 0x5A);

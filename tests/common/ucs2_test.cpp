@@ -40,9 +40,15 @@ TEST(Utf8ToUcs2, Cases)
         {"\xC3\xA9", u"\u00E9"},
         {"\xE2\x82\xAC", u"\u20AC"},
         {"A\xC3", u"A"},
-        {"\x80" "abc", u""},
-        {"a\xC3" "b", u"a"},
-        {"a\xE2\x82" "b", u"a"},
+        {"\x80"
+         "abc",
+         u""},
+        {"a\xC3"
+         "b",
+         u"a"},
+        {"a\xE2\x82"
+         "b",
+         u"a"},
         {std::string("ab\0cd", 5), u"ab"},
         {"\xF0\x9F\x98\x80", std::u16string{char16_t(0x07D8)}},
         {"\xC0\x80", std::u16string(1, u'\0')},

@@ -52,8 +52,9 @@ TEST(FindRoot, SkipsDeclarationCommentsAndComparesCase)
 TEST(GetElemCount, CountsDirectChildrenByExactTag)
 {
     TiXmlDocument doc;
-    TiXmlElement *parent = ParseElement(doc, "<P>\n<Object id=\"1\"/>\n<Column/>\n<!-- x -->text<Object id=\"2\">"
-                                             "<Object/></Object>\n</P>");
+    TiXmlElement *parent =
+        ParseElement(doc, "<P>\n<Object id=\"1\"/>\n<Column/>\n<!-- x -->text<Object id=\"2\">"
+                          "<Object/></Object>\n</P>");
     const TiXmlElement *first = nullptr;
     EXPECT_EQ(Utils::GetElemCount(parent, "Object", &first), 2u);
     ASSERT_NE(first, nullptr);
@@ -69,9 +70,10 @@ TEST(ReadAttrScalars, IntegerTexts)
 {
     TiXmlDocument doc;
     TiXmlElement *e = ParseElement(
-        doc, "<E abc=\"abc\" hex=\"0x1F\" empty=\"\" u16max=\"65535\" u16over=\"65536\" neg=\"-1\" u8max=\"255\""
-             " u8over=\"256\" s16lo=\"-32768\" s16hi=\"32767\" s16over=\"32768\" s8lo=\"-128\" s8over=\"128\""
-             " big=\"18446744073709551615\" s8under=\"-129\" s16under=\"-32769\"/>");
+        doc,
+        "<E abc=\"abc\" hex=\"0x1F\" empty=\"\" u16max=\"65535\" u16over=\"65536\" neg=\"-1\" u8max=\"255\""
+        " u8over=\"256\" s16lo=\"-32768\" s16hi=\"32767\" s16over=\"32768\" s8lo=\"-128\" s8over=\"128\""
+        " big=\"18446744073709551615\" s8under=\"-129\" s16under=\"-32769\"/>");
 
     uint32_t u32 = 5;
     EXPECT_TRUE(Utils::ReadAttrUnsigned(e, "abc", &u32));
@@ -99,8 +101,11 @@ TEST(ReadAttrScalars, IntegerTexts)
         const char *name;
         bool ok;
         uint16_t value;
-    } u16_cases[] = {{"u16max", true, 65535}, {"u16over", false, 0}, {"neg", false, 0},
-                     {"empty", true, 0},      {"missing", false, 0}};
+    } u16_cases[] = {{"u16max", true, 65535},
+                     {"u16over", false, 0},
+                     {"neg", false, 0},
+                     {"empty", true, 0},
+                     {"missing", false, 0}};
     for (const U16Case &c : u16_cases) {
         uint16_t v = 77;
         EXPECT_EQ(Utils::ReadAttrUnsigned(e, c.name, &v), c.ok) << c.name;
@@ -110,8 +115,8 @@ TEST(ReadAttrScalars, IntegerTexts)
         const char *name;
         bool ok;
         uint8_t value;
-    } u8_cases[] = {{"u8max", true, 255}, {"u8over", false, 0}, {"neg", false, 0}, {"hex", true, 31},
-                    {"empty", true, 0}};
+    } u8_cases[] = {
+        {"u8max", true, 255}, {"u8over", false, 0}, {"neg", false, 0}, {"hex", true, 31}, {"empty", true, 0}};
     for (const U8Case &c : u8_cases) {
         uint8_t v = 77;
         EXPECT_EQ(Utils::ReadAttrUnsigned(e, c.name, &v), c.ok) << c.name;
@@ -133,7 +138,10 @@ TEST(ReadAttrScalars, IntegerTexts)
         const char *name;
         bool ok;
         int8_t value;
-    } s8_cases[] = {{"s8lo", true, -128}, {"s8over", false, 0}, {"s8under", false, 0}, {"missing", false, 0},
+    } s8_cases[] = {{"s8lo", true, -128},
+                    {"s8over", false, 0},
+                    {"s8under", false, 0},
+                    {"missing", false, 0},
                     {"empty", true, 0}};
     for (const S8Case &c : s8_cases) {
         int8_t v = 77;
@@ -170,8 +178,8 @@ TEST(ReadAttrScalars, StringsAndFloats)
         const char *name;
         bool ok;
         float value;
-    } cases[] = {{"exp", true, 1000.0f}, {"cm", true, 2.5f},      {"neg", true, -0.5f},
-                 {"word", false, 0},     {"empty", false, 0},     {"missing", false, 0}};
+    } cases[] = {{"exp", true, 1000.0f}, {"cm", true, 2.5f},  {"neg", true, -0.5f},
+                 {"word", false, 0},     {"empty", false, 0}, {"missing", false, 0}};
     for (const Case &c : cases) {
         float f = 42.0f;
         EXPECT_EQ(Utils::ReadAttrFloat(e, c.name, &f), c.ok) << c.name;
@@ -264,8 +272,9 @@ TEST(ReadAttrLists, TypedListsKeepItemsBeforeARejection)
 TEST(ReadAttrLists, FixedCountFormsNeedTheExactCount)
 {
     TiXmlDocument doc;
-    TiXmlElement *e = ParseElement(doc, "<E two=\"1, 2\" three=\"1, 2, 3\" four=\"1, 2, 3, 4\" bad=\"1, 300, 3\""
-                                        " badf=\"1, y, 3\"/>");
+    TiXmlElement *e =
+        ParseElement(doc, "<E two=\"1, 2\" three=\"1, 2, 3\" four=\"1, 2, 3, 4\" bad=\"1, 300, 3\""
+                          " badf=\"1, y, 3\"/>");
     struct Case {
         const char *name;
         bool ok;

@@ -25,7 +25,8 @@ struct ObjectDoc {
 
     explicit ObjectDoc(const std::string &params)
     {
-        const std::string text = "<?xml version=\"1.0\" ?>\n<Root>\n<Object>\n" + params + "\n</Object>\n</Root>\n";
+        const std::string text =
+            "<?xml version=\"1.0\" ?>\n<Root>\n<Object>\n" + params + "\n</Object>\n</Root>\n";
         doc.Parse(text.c_str());
         EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
         obj = doc.RootElement()->FirstChildElement("Object");
@@ -55,8 +56,14 @@ TEST(ParamWriters, ReadBackAfterSaveAndParse)
 {
     const uint8_t guid[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                               0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-    const std::vector<float> floats = {1.0f, -2.5f, 0.1f, FloatFromBits(0x80000000), FloatFromBits(0x7f800000),
-                                       FloatFromBits(0xffffffff), 3.4028235e38f, 1e-45f};
+    const std::vector<float> floats = {1.0f,
+                                       -2.5f,
+                                       0.1f,
+                                       FloatFromBits(0x80000000),
+                                       FloatFromBits(0x7f800000),
+                                       FloatFromBits(0xffffffff),
+                                       3.4028235e38f,
+                                       1e-45f};
 
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
@@ -94,11 +101,21 @@ TEST(ParamWriters, ReadBackAfterSaveAndParse)
 
     // The texts as written.
     const std::pair<const char *, const char *> texts[] = {
-        {"hex", "0xff"},     {"dec", "255"},          {"u64", "0xffffffffffffffff"},
-        {"zero", "0x0"},     {"neg", "-5"},           {"minint", "-2147483648"},
-        {"yes", "true"},     {"no", "false"},         {"guid", "00112233-4455-6677-8899-aabbccddeeff"},
-        {"strs", "a, NULL, b"}, {"one_empty", "NULL"}, {"no_strs", ""},
-        {"u32s", "0x1, 0xffffffff, 0x0"}, {"u16s", "1, 65535"}, {"u8s", "0x0, 0x80, 0xff"},
+        {"hex", "0xff"},
+        {"dec", "255"},
+        {"u64", "0xffffffffffffffff"},
+        {"zero", "0x0"},
+        {"neg", "-5"},
+        {"minint", "-2147483648"},
+        {"yes", "true"},
+        {"no", "false"},
+        {"guid", "00112233-4455-6677-8899-aabbccddeeff"},
+        {"strs", "a, NULL, b"},
+        {"one_empty", "NULL"},
+        {"no_strs", ""},
+        {"u32s", "0x1, 0xffffffff, 0x0"},
+        {"u16s", "1, 65535"},
+        {"u8s", "0x0, 0x80, 0xff"},
         {"no_u8s", ""},
     };
     for (const auto &t : texts)
@@ -263,8 +280,8 @@ TEST(ParamReaders, Booleans)
     struct Case {
         const char *text;
         bool value;
-    } cases[] = {{"TRUE", true},  {"False", false}, {"2", true},    {"0", false},
-                 {"yes", false},  {"", false},      {"0x10", true}, {" true", false}};
+    } cases[] = {{"TRUE", true}, {"False", false}, {"2", true},    {"0", false},
+                 {"yes", false}, {"", false},      {"0x10", true}, {" true", false}};
     for (const Case &c : cases) {
         TiXmlElement obj("Object");
         Utils::WriteParamString(&obj, "flag", c.text);
@@ -353,10 +370,12 @@ TEST(ParamReaders, TypedListsKeepItemsBeforeARejection)
 
 TEST(ParamReaders, MultipleNames)
 {
-    ObjectDoc d("<w value=\"4\"/><big value=\"65536\"/><small value=\"5\"/><nof value=\"x\"/><f2 value=\"0.5\"/>");
+    ObjectDoc d(
+        "<w value=\"4\"/><big value=\"65536\"/><small value=\"5\"/><nof value=\"x\"/><f2 value=\"0.5\"/>");
 
     uint32_t u32 = 0;
-    EXPECT_TRUE(Utils::ReadParamUnsignedWithMultipleNames(d.obj, &u32, "width", "w", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(
+        Utils::ReadParamUnsignedWithMultipleNames(d.obj, &u32, "width", "w", nullptr, nullptr, nullptr));
     EXPECT_EQ(u32, 4u);
     EXPECT_TRUE(Utils::ReadParamUnsignedWithMultipleNames(d.obj, &u32, "a", "b", "c", "d", "small"));
     EXPECT_EQ(u32, 5u);
@@ -391,55 +410,156 @@ TEST(ParamGetters, MessagesNameTheObjectLine)
         bool ok;
         std::string message;
     } cases[] = {
-        {"string", [&] { std::string s; return Utils::GetParamString(d.obj, "missing", s); }, false,
-         "Cannot read parameter \"missing" + cannot},
-        {"string ok", [&] { std::string s; return Utils::GetParamString(d.obj, "ok", s); }, true, ""},
-        {"u32", [&] { uint32_t v; return Utils::GetParamUnsigned(d.obj, "nope", &v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"u64", [&] { uint64_t v; return Utils::GetParamUnsigned(d.obj, "nope", &v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"u16 over", [&] { uint16_t v = 1; return Utils::GetParamUnsigned(d.obj, "big16", &v) || v != 1; }, false,
-         "Parameter \"big16\" is out of 16 bits limit. (object at line 3)\n"},
-        {"u16 missing", [&] { uint16_t v; return Utils::GetParamUnsigned(d.obj, "nope", &v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"u16 ok", [&] { uint16_t v = 0; return Utils::GetParamUnsigned(d.obj, "ok", &v) && v == 3; }, true, ""},
-        {"u8 over", [&] { uint8_t v = 1; return Utils::GetParamUnsigned(d.obj, "big8", &v) || v != 1; }, false,
-         "Parameter \"big8\" is out of 8 bits limit. (object at line 3)\n"},
-        {"u8 missing", [&] { uint8_t v; return Utils::GetParamUnsigned(d.obj, "nope", &v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"signed", [&] { int32_t v; return Utils::GetParamSigned(d.obj, "nope", &v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"float", [&] { float v; return Utils::GetParamFloat(d.obj, "bad", &v); }, false,
-         "Cannot read parameter \"bad" + cannot},
-        {"guid", [&] { uint8_t g[16]; return Utils::GetParamGUID(d.obj, "ok", g); }, false,
-         "Cannot read parameter \"ok" + cannot},
+        {"string",
+         [&] {
+             std::string s;
+             return Utils::GetParamString(d.obj, "missing", s);
+         },
+         false, "Cannot read parameter \"missing" + cannot},
+        {"string ok",
+         [&] {
+             std::string s;
+             return Utils::GetParamString(d.obj, "ok", s);
+         },
+         true, ""},
+        {"u32",
+         [&] {
+             uint32_t v;
+             return Utils::GetParamUnsigned(d.obj, "nope", &v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"u64",
+         [&] {
+             uint64_t v;
+             return Utils::GetParamUnsigned(d.obj, "nope", &v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"u16 over",
+         [&] {
+             uint16_t v = 1;
+             return Utils::GetParamUnsigned(d.obj, "big16", &v) || v != 1;
+         },
+         false, "Parameter \"big16\" is out of 16 bits limit. (object at line 3)\n"},
+        {"u16 missing",
+         [&] {
+             uint16_t v;
+             return Utils::GetParamUnsigned(d.obj, "nope", &v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"u16 ok",
+         [&] {
+             uint16_t v = 0;
+             return Utils::GetParamUnsigned(d.obj, "ok", &v) && v == 3;
+         },
+         true, ""},
+        {"u8 over",
+         [&] {
+             uint8_t v = 1;
+             return Utils::GetParamUnsigned(d.obj, "big8", &v) || v != 1;
+         },
+         false, "Parameter \"big8\" is out of 8 bits limit. (object at line 3)\n"},
+        {"u8 missing",
+         [&] {
+             uint8_t v;
+             return Utils::GetParamUnsigned(d.obj, "nope", &v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"signed",
+         [&] {
+             int32_t v;
+             return Utils::GetParamSigned(d.obj, "nope", &v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"float",
+         [&] {
+             float v;
+             return Utils::GetParamFloat(d.obj, "bad", &v);
+         },
+         false, "Cannot read parameter \"bad" + cannot},
+        {"guid",
+         [&] {
+             uint8_t g[16];
+             return Utils::GetParamGUID(d.obj, "ok", g);
+         },
+         false, "Cannot read parameter \"ok" + cannot},
         {"names u32",
-         [&] { uint32_t v; return Utils::GetParamUnsignedWithMultipleNames(d.obj, &v, "width", "wd", nullptr); },
+         [&] {
+             uint32_t v;
+             return Utils::GetParamUnsignedWithMultipleNames(d.obj, &v, "width", "wd", nullptr);
+         },
          false, "Cannot read parameter \"width" + cannot},
         {"names u32 ok",
-         [&] { uint32_t v = 0; return Utils::GetParamUnsignedWithMultipleNames(d.obj, &v, "width", "w") && v == 6; },
+         [&] {
+             uint32_t v = 0;
+             return Utils::GetParamUnsignedWithMultipleNames(d.obj, &v, "width", "w") && v == 6;
+         },
          true, ""},
-        {"names u16", [&] { uint16_t v; return Utils::GetParamUnsignedWithMultipleNames(d.obj, &v, "big16", "x"); },
+        {"names u16",
+         [&] {
+             uint16_t v;
+             return Utils::GetParamUnsignedWithMultipleNames(d.obj, &v, "big16", "x");
+         },
          false, "Cannot read parameter \"big16" + cannot},
-        {"names float", [&] { float v; return Utils::GetParamFloatWithMultipleNames(d.obj, &v, "h", "bad"); },
+        {"names float",
+         [&] {
+             float v;
+             return Utils::GetParamFloatWithMultipleNames(d.obj, &v, "h", "bad");
+         },
          false, "Cannot read parameter \"h" + cannot},
-        {"strings", [&] { Strings v; return Utils::GetParamMultipleStrings(d.obj, "nope", v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"bytes", [&] { std::vector<uint8_t> v; return Utils::GetParamMultipleUnsigned(d.obj, "list", v); }, false,
-         "Cannot read parameter \"list" + cannot},
-        {"shorts", [&] { std::vector<uint16_t> v; return Utils::GetParamMultipleUnsigned(d.obj, "nope", v); },
+        {"strings",
+         [&] {
+             Strings v;
+             return Utils::GetParamMultipleStrings(d.obj, "nope", v);
+         },
          false, "Cannot read parameter \"nope" + cannot},
-        {"words", [&] { std::vector<uint32_t> v; return Utils::GetParamMultipleUnsigned(d.obj, "list", v); }, true,
-         ""},
-        {"floats", [&] { std::vector<float> v; return Utils::GetParamMultipleFloats(d.obj, "nope", v); }, false,
-         "Cannot read parameter \"nope" + cannot},
-        {"fixed bytes", [&] { uint8_t v[2]; return Utils::GetParamMultipleUnsigned(d.obj, "list", v, 2); }, false,
-         "Cannot read parameter \"list" + cannot},
-        {"fixed shorts", [&] { uint16_t v[3]; return Utils::GetParamMultipleUnsigned(d.obj, "list", v, 3); },
+        {"bytes",
+         [&] {
+             std::vector<uint8_t> v;
+             return Utils::GetParamMultipleUnsigned(d.obj, "list", v);
+         },
          false, "Cannot read parameter \"list" + cannot},
-        {"fixed words", [&] { uint32_t v[3]; return Utils::GetParamMultipleUnsigned(d.obj, "list", v, 3); }, false,
-         "Cannot read parameter \"list" + cannot},
-        {"fixed floats", [&] { float v[2]; return Utils::GetParamMultipleFloats(d.obj, "list", v, 2); }, true, ""},
+        {"shorts",
+         [&] {
+             std::vector<uint16_t> v;
+             return Utils::GetParamMultipleUnsigned(d.obj, "nope", v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"words",
+         [&] {
+             std::vector<uint32_t> v;
+             return Utils::GetParamMultipleUnsigned(d.obj, "list", v);
+         },
+         true, ""},
+        {"floats",
+         [&] {
+             std::vector<float> v;
+             return Utils::GetParamMultipleFloats(d.obj, "nope", v);
+         },
+         false, "Cannot read parameter \"nope" + cannot},
+        {"fixed bytes",
+         [&] {
+             uint8_t v[2];
+             return Utils::GetParamMultipleUnsigned(d.obj, "list", v, 2);
+         },
+         false, "Cannot read parameter \"list" + cannot},
+        {"fixed shorts",
+         [&] {
+             uint16_t v[3];
+             return Utils::GetParamMultipleUnsigned(d.obj, "list", v, 3);
+         },
+         false, "Cannot read parameter \"list" + cannot},
+        {"fixed words",
+         [&] {
+             uint32_t v[3];
+             return Utils::GetParamMultipleUnsigned(d.obj, "list", v, 3);
+         },
+         false, "Cannot read parameter \"list" + cannot},
+        {"fixed floats",
+         [&] {
+             float v[2];
+             return Utils::GetParamMultipleFloats(d.obj, "list", v, 2);
+         },
+         true, ""},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();

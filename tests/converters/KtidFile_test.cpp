@@ -18,7 +18,8 @@ TEST(KtidFile, BinaryForm)
     EXPECT_EQ(ktid.Save(&size), nullptr); // an empty table has no binary form
     EXPECT_EQ(size, 0u);
 
-    const std::vector<uint8_t> bytes = {1, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    const std::vector<uint8_t> bytes = {1,    0,    0,    0,    0x10, 0x20, 0x30, 0x40,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0};
     ASSERT_TRUE(ktid.Load(bytes.data(), bytes.size()));
     ASSERT_EQ(ktid.texture_entries.size(), 2u);
     EXPECT_EQ(ktid.texture_entries[0].texture_index, 1u);

@@ -60,8 +60,9 @@ const std::vector<ConversionOptions> kBothSorted = {Variant(true, true), Variant
 const std::vector<ConversionOptions> kEvery = {kFull, kFast, Variant(true, true), Variant(false, true)};
 
 const char kSaved[] = "File saved succesfully.\n";
-const char kAnnounce[] = "One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
-                         "full crack (it may take time).\n";
+const char kAnnounce[] =
+    "One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
+    "full crack (it may take time).\n";
 const char kSomeLeft[] = "File was saved succesfully, but some strings couldn't be cracked.\n";
 const char kNoSuchFile[] = "Error given by the system: No such file or directory";
 
@@ -177,12 +178,15 @@ TEST_F(Conversions, ObjectIdFiles)
     ASSERT_FALSE(example.empty());
     Expect({
         {"all_named",
-         {{"bones.oid", OidBytes({{1, 0xF4596A3A, 5}, {2, 0x77549016, 6}, {3, 0x100ACC99, 7}, {4294967295u, 0x0696CA22, 8}})}},
+         {{"bones.oid",
+           OidBytes(
+               {{1, 0xF4596A3A, 5}, {2, 0x77549016, 6}, {3, 0x100ACC99, 7}, {4294967295u, 0x0696CA22, 8}})}},
          "bones.oid",
          kEvery,
          kSaved,
          "",
-         {{"bones.oid.txt", header + "1,CN_L_Contact01\r\n2,F_C_01\r\n3,obj_move\r\n4294967295,root\r\n\r\n"}}},
+         {{"bones.oid.txt",
+           header + "1,CN_L_Contact01\r\n2,F_C_01\r\n3,obj_move\r\n4294967295,root\r\n\r\n"}}},
         {"one_unknown_hash",
          {{"bones.oid", OidBytes({{10, 0x0696CA22, 0}, {11, 0x1F, 0}, {12, 0, 0}})}},
          "bones.oid",
@@ -190,20 +194,50 @@ TEST_F(Conversions, ObjectIdFiles)
          kSomeLeft,
          "",
          {{"bones.oid.txt", header + "10,root\r\n11,HASH_0x1f\r\n12,HASH_0x0\r\n\r\n"}}},
-        {"header_only", {{"empty.oid", OidBytes({})}}, "empty.oid", kEvery, kSaved, "",
+        {"header_only",
+         {{"empty.oid", OidBytes({})}},
+         "empty.oid",
+         kEvery,
+         kSaved,
+         "",
          {{"empty.oid.txt", header + "\r\n"}}},
-        {"upper_case_suffix", {{"BONES.OID", OidBytes({{1, 0x0696CA22, 0}})}}, "BONES.OID", kEvery, kSaved, "",
+        {"upper_case_suffix",
+         {{"BONES.OID", OidBytes({{1, 0x0696CA22, 0}})}},
+         "BONES.OID",
+         kEvery,
+         kSaved,
+         "",
          {{"BONES.OID.txt", header + "1,root\r\n\r\n"}}},
         {"zero_bytes", {{"a.oid", ""}}, "a.oid", kEvery, "", load_failed, {}},
         {"one_byte", {{"a.oid", "x"}}, "a.oid", kEvery, "", load_failed, {}},
         {"three_bytes", {{"a.oid", "xyz"}}, "a.oid", kEvery, "", load_failed, {}},
-        {"seventeen_bytes", {{"a.oid", OidBytes({{1, 2, 3}}) + "x"}}, "a.oid", kEvery, "",
-         invalid_size + load_failed, {}},
-        {"missing_input", {}, "missing.oid", kBoth, "",
-         "Cannot open file \"missing.oid\" for reading.\n" + std::string(kNoSuchFile) + load_failed, {}},
-        {"output_name_taken_by_a_folder", {{"a.oid", OidBytes({{1, 2, 3}})}, {"a.oid.txt", kFolder}}, "a.oid",
-         kBoth, "", "Cannot open \"a.oid.txt\" for writing.\nSave of oid to TEXT file failed.\n", {}},
-        {"the_shipped_example", {{"example.oid", example}}, "example.oid", kBoth, kSomeLeft, "",
+        {"seventeen_bytes",
+         {{"a.oid", OidBytes({{1, 2, 3}}) + "x"}},
+         "a.oid",
+         kEvery,
+         "",
+         invalid_size + load_failed,
+         {}},
+        {"missing_input",
+         {},
+         "missing.oid",
+         kBoth,
+         "",
+         "Cannot open file \"missing.oid\" for reading.\n" + std::string(kNoSuchFile) + load_failed,
+         {}},
+        {"output_name_taken_by_a_folder",
+         {{"a.oid", OidBytes({{1, 2, 3}})}, {"a.oid.txt", kFolder}},
+         "a.oid",
+         kBoth,
+         "",
+         "Cannot open \"a.oid.txt\" for writing.\nSave of oid to TEXT file failed.\n",
+         {}},
+        {"the_shipped_example",
+         {{"example.oid", example}},
+         "example.oid",
+         kBoth,
+         kSomeLeft,
+         "",
          {{"example.oid.txt", header + "1,CN_L_Contact01\r\n2,F_C_01\r\n3,obj_move\r\n4,root\r\n"
                                        "5,HASH_0xdeadbeef\r\n\r\n"}}},
     });
@@ -234,9 +268,9 @@ TEST_F(Conversions, MaterialTables)
                                               {name_hash(prefix + "KASCOS005_mole_BLEND"), {}},
                                               {name_hash(prefix + "KASCOS005B_line02_BLEND"), {4294967295u}}},
                                              {{1, 2}}, {{3, 4}, {5, 6}});
-    const std::string fast_text = kMtlHeader + prefix + "KASCOS005B_armour,0,7\r\n" + prefix +
-                                  "KASCOS005_mole_BLEND\r\n" + prefix + "KASCOS005B_line02_BLEND,4294967295\r\n" +
-                                  kClothHeader + "1,2,0\r\n3,4,1\r\n5,6,1\r\n";
+    const std::string fast_text =
+        kMtlHeader + prefix + "KASCOS005B_armour,0,7\r\n" + prefix + "KASCOS005_mole_BLEND\r\n" + prefix +
+        "KASCOS005B_line02_BLEND,4294967295\r\n" + kClothHeader + "1,2,0\r\n3,4,1\r\n5,6,1\r\n";
 
     // A name only the full pass finds, one nothing finds, and one with a
     // lower-case model name, which never matches the upper-cased fast pass.
@@ -269,50 +303,132 @@ TEST_F(Conversions, MaterialTables)
 
     const std::string load_binary_failed = "Load of mtl BINARY file failed.\n";
     Expect({
-        {"fast_pass_names_from_the_file_name", {{"KAS_COS_005b.mtl", fast_binary}}, "KAS_COS_005b.mtl", kBoth,
-         kSaved, "", {{"KAS_COS_005b.mtl.txt", fast_text}}},
-        {"back_to_the_same_bytes_under_another_name", {{"copy.mtl.txt", fast_text}}, "copy.mtl.txt",
-         kBothSorted, kSaved, "", {{"copy.mtl", fast_binary}}},
-        {"full_pass_retry", {{"abc.mtl", mixed}}, "abc.mtl", {kFull}, std::string(kAnnounce) + kSomeLeft, "",
+        {"fast_pass_names_from_the_file_name",
+         {{"KAS_COS_005b.mtl", fast_binary}},
+         "KAS_COS_005b.mtl",
+         kBoth,
+         kSaved,
+         "",
+         {{"KAS_COS_005b.mtl.txt", fast_text}}},
+        {"back_to_the_same_bytes_under_another_name",
+         {{"copy.mtl.txt", fast_text}},
+         "copy.mtl.txt",
+         kBothSorted,
+         kSaved,
+         "",
+         {{"copy.mtl", fast_binary}}},
+        {"full_pass_retry",
+         {{"abc.mtl", mixed}},
+         "abc.mtl",
+         {kFull},
+         std::string(kAnnounce) + kSomeLeft,
+         "",
          {{"abc.mtl.txt", kMtlHeader + prefix + "BAYHAIR007_line02,1\r\n" + unresolved(unknown) + ",2\r\n" +
                               unresolved(lower) + "\r\n" + kClothHeader}}},
-        {"no_full_pass_in_the_fast_program", {{"abc.mtl", mixed}}, "abc.mtl", {kFast}, kSomeLeft, "",
+        {"no_full_pass_in_the_fast_program",
+         {{"abc.mtl", mixed}},
+         "abc.mtl",
+         {kFast},
+         kSomeLeft,
+         "",
          {{"abc.mtl.txt", kMtlHeader + unresolved(bayhair) + ",1\r\n" + unresolved(unknown) + ",2\r\n" +
                               unresolved(lower) + "\r\n" + kClothHeader}}},
-        {"full_pass_finds_every_name", {{"abc.mtl", found_by_full}}, "abc.mtl", {kFull},
-         std::string(kAnnounce) + kSaved, "",
+        {"full_pass_finds_every_name",
+         {{"abc.mtl", found_by_full}},
+         "abc.mtl",
+         {kFull},
+         std::string(kAnnounce) + kSaved,
+         "",
          {{"abc.mtl.txt", kMtlHeader + prefix + "SRDFACE150_mole_BLEND\r\n" + kClothHeader}}},
         {"hint_from_a_folder_name",
-         {{"HAIR/m.mtl", MtlBytes({{cos, {}}, {name_hash(prefix + "SRDHAIR150_mole"), {}}})}}, "HAIR/m.mtl",
-         {kFull}, std::string(kAnnounce) + kSomeLeft, "",
-         {{"HAIR/m.mtl.txt", kMtlHeader + unresolved(cos) + "\r\n" + prefix + "SRDHAIR150_mole\r\n" +
-                                 kClothHeader}}},
-        {"names_that_would_not_read_back", {{"a,b.mtl", MtlBytes({{comma, {3}}})}}, "a,b.mtl", {kFast},
-         kSomeLeft, "", {{"a,b.mtl.txt", comma_text}}},
-        {"hash_forms_read_back", {{"a,b.mtl.txt", comma_text}}, "a,b.mtl.txt", {kFast}, kSaved, "",
+         {{"HAIR/m.mtl", MtlBytes({{cos, {}}, {name_hash(prefix + "SRDHAIR150_mole"), {}}})}},
+         "HAIR/m.mtl",
+         {kFull},
+         std::string(kAnnounce) + kSomeLeft,
+         "",
+         {{"HAIR/m.mtl.txt",
+           kMtlHeader + unresolved(cos) + "\r\n" + prefix + "SRDHAIR150_mole\r\n" + kClothHeader}}},
+        {"names_that_would_not_read_back",
+         {{"a,b.mtl", MtlBytes({{comma, {3}}})}},
+         "a,b.mtl",
+         {kFast},
+         kSomeLeft,
+         "",
+         {{"a,b.mtl.txt", comma_text}}},
+        {"hash_forms_read_back",
+         {{"a,b.mtl.txt", comma_text}},
+         "a,b.mtl.txt",
+         {kFast},
+         kSaved,
+         "",
          {{"a,b.mtl", MtlBytes({{comma, {3}}})}}},
-        {"text_forms_the_writer_never_writes", {{"t.mtl.txt", unusual_text}}, "t.mtl.txt", {kFull}, kSaved, "",
+        {"text_forms_the_writer_never_writes",
+         {{"t.mtl.txt", unusual_text}},
+         "t.mtl.txt",
+         {kFull},
+         kSaved,
+         "",
          {{"t.mtl", unusual_binary}}},
         // The counts 0, 1, 0, 0.
-        {"empty_text_is_an_empty_table", {{"e.mtl.txt", ""}}, "e.mtl.txt", {kFull}, kSaved, "",
+        {"empty_text_is_an_empty_table",
+         {{"e.mtl.txt", ""}},
+         "e.mtl.txt",
+         {kFull},
+         kSaved,
+         "",
          {{"e.mtl", U32s({0, 1, 0, 0})}}},
-        {"short_cloth_line", {{"a.mtl.txt", "m,1\n#\n1,2\n"}}, "a.mtl.txt", {kFull}, "",
-         "Failed to decode line \"1,2\"\nLoad of mtl TEXT file failed.\n", {}},
-        {"long_cloth_line", {{"a.mtl.txt", "m,1\n###\n 1,2,0,4 \n"}}, "a.mtl.txt", {kFull}, "",
-         "Failed to decode line \"1,2,0,4\"\nLoad of mtl TEXT file failed.\n", {}},
-        {"one_byte_short", {{"a.mtl", MtlBytes({{5, {1}}}, {{1, 2}}).substr(0, 35)}}, "a.mtl", {kFull}, "",
-         load_binary_failed, {}},
+        {"short_cloth_line",
+         {{"a.mtl.txt", "m,1\n#\n1,2\n"}},
+         "a.mtl.txt",
+         {kFull},
+         "",
+         "Failed to decode line \"1,2\"\nLoad of mtl TEXT file failed.\n",
+         {}},
+        {"long_cloth_line",
+         {{"a.mtl.txt", "m,1\n###\n 1,2,0,4 \n"}},
+         "a.mtl.txt",
+         {kFull},
+         "",
+         "Failed to decode line \"1,2,0,4\"\nLoad of mtl TEXT file failed.\n",
+         {}},
+        {"one_byte_short",
+         {{"a.mtl", MtlBytes({{5, {1}}}, {{1, 2}}).substr(0, 35)}},
+         "a.mtl",
+         {kFull},
+         "",
+         load_binary_failed,
+         {}},
         {"empty_binary", {{"a.mtl", ""}}, "a.mtl", {kFull}, "", load_binary_failed, {}},
-        {"huge_material_count", {{"a.mtl", U32s({0xFFFFFFFFu, 1, 0, 0, 7, 0})}}, "a.mtl", {kFull}, "",
-         load_binary_failed, {}},
-        {"huge_id_count", {{"a.mtl", U32s({1, 1, 0, 0, 7, 0xFFFFFFFFu, 1})}}, "a.mtl", {kFull}, "",
-         load_binary_failed, {}},
-        {"huge_pair_count", {{"a.mtl", U32s({0, 1, 0xFFFFFFFFu, 0, 1, 2})}}, "a.mtl", {kFull}, "",
-         load_binary_failed, {}},
+        {"huge_material_count",
+         {{"a.mtl", U32s({0xFFFFFFFFu, 1, 0, 0, 7, 0})}},
+         "a.mtl",
+         {kFull},
+         "",
+         load_binary_failed,
+         {}},
+        {"huge_id_count",
+         {{"a.mtl", U32s({1, 1, 0, 0, 7, 0xFFFFFFFFu, 1})}},
+         "a.mtl",
+         {kFull},
+         "",
+         load_binary_failed,
+         {}},
+        {"huge_pair_count",
+         {{"a.mtl", U32s({0, 1, 0xFFFFFFFFu, 0, 1, 2})}},
+         "a.mtl",
+         {kFull},
+         "",
+         load_binary_failed,
+         {}},
         // A folder stands where the text belongs: the save-failed line, and
         // no retry.
-        {"text_output_cannot_be_written", {{"a.mtl", MtlBytes({{unknown, {}}})}, {"a.mtl.txt/keep", ""}},
-         "a.mtl", {kFull}, "", "Save of mtl to TEXT file failed.\n", {}},
+        {"text_output_cannot_be_written",
+         {{"a.mtl", MtlBytes({{unknown, {}}})}, {"a.mtl.txt/keep", ""}},
+         "a.mtl",
+         {kFull},
+         "",
+         "Save of mtl to TEXT file failed.\n",
+         {}},
     });
 }
 
@@ -388,56 +504,130 @@ TEST_F(Conversions, TextureIdTables)
     const std::string hit1 = form(3, "BAY", "007", "HAIR", "body02", "kidsalem");
     const std::string hit2 = form(4, "BAY", "007", "COS", "mole", "kidsofs");
     const std::string full_binary = KtidBytes({{1, name_hash(hit1)}, {2, unknown}, {3, name_hash(hit2)}});
-    const std::string unresolved_text = std::string(kKtidHeader) + "1," + unresolved(name_hash(hit1)) + "\r\n2," +
-                                        unresolved(unknown) + "\r\n3," + unresolved(name_hash(hit2)) + "\r\n\r\n";
+    const std::string unresolved_text = std::string(kKtidHeader) + "1," + unresolved(name_hash(hit1)) +
+                                        "\r\n2," + unresolved(unknown) + "\r\n3," +
+                                        unresolved(name_hash(hit2)) + "\r\n\r\n";
 
     const std::string empty_text = std::string(kKtidHeader) + "\r\n";
     Expect({
-        {"fast_pass_names_without_byte_order_mark", {{"abc001_face.ktid", fast_binary}}, "abc001_face.ktid",
-         kBoth, kSaved, "", {{"abc001_face.ktid.txt", fast_text}}},
-        {"back_to_the_same_bytes", {{"x.KTID.TXT", fast_text}}, "x.KTID.TXT", kBoth, kSaved, "",
+        {"fast_pass_names_without_byte_order_mark",
+         {{"abc001_face.ktid", fast_binary}},
+         "abc001_face.ktid",
+         kBoth,
+         kSaved,
+         "",
+         {{"abc001_face.ktid.txt", fast_text}}},
+        {"back_to_the_same_bytes",
+         {{"x.KTID.TXT", fast_text}},
+         "x.KTID.TXT",
+         kBoth,
+         kSaved,
+         "",
          {{"x.KTID", fast_binary}}},
-        {"byte_order_mark_after_the_exact_prefix", {{"MPR_Muscle_Character_kas_cos001.ktid", marked_binary}},
-         "MPR_Muscle_Character_kas_cos001.ktid", {kFast}, kSaved, "",
+        {"byte_order_mark_after_the_exact_prefix",
+         {{"MPR_Muscle_Character_kas_cos001.ktid", marked_binary}},
+         "MPR_Muscle_Character_kas_cos001.ktid",
+         {kFast},
+         kSaved,
+         "",
          {{"MPR_Muscle_Character_kas_cos001.ktid.txt", with_mark}}},
-        {"no_byte_order_mark_after_another_case", {{"mpr_muscle_character_kas_cos001.ktid", marked_binary}},
-         "mpr_muscle_character_kas_cos001.ktid", {kFast}, kSaved, "",
+        {"no_byte_order_mark_after_another_case",
+         {{"mpr_muscle_character_kas_cos001.ktid", marked_binary}},
+         "mpr_muscle_character_kas_cos001.ktid",
+         {kFast},
+         kSaved,
+         "",
          {{"mpr_muscle_character_kas_cos001.ktid.txt", kKtidHeader + ("3," + marked_name + "\r\n\r\n")}}},
         // The mark never spoils the first line.
-        {"marked_text_reads_back", {{"MPR_Muscle_Character_kas_cos001.ktid.txt", with_mark}},
-         "MPR_Muscle_Character_kas_cos001.ktid.txt", {kFull}, kSaved, "",
+        {"marked_text_reads_back",
+         {{"MPR_Muscle_Character_kas_cos001.ktid.txt", with_mark}},
+         "MPR_Muscle_Character_kas_cos001.ktid.txt",
+         {kFull},
+         kSaved,
+         "",
          {{"MPR_Muscle_Character_kas_cos001.ktid", marked_binary}}},
-        {"mark_before_a_first_data_line", {{"first.ktid.txt", kBom + "3,HASH_0x10\n"}}, "first.ktid.txt",
-         {kFull}, kSaved, "", {{"first.ktid", KtidBytes({{3, 0x10}})}}},
-        {"full_pass_remembered_code_and_misses", {{"t.ktid", full_binary}}, "t.ktid", {kFull},
-         std::string(kAnnounce) + kSomeLeft, "",
+        {"mark_before_a_first_data_line",
+         {{"first.ktid.txt", kBom + "3,HASH_0x10\n"}},
+         "first.ktid.txt",
+         {kFull},
+         kSaved,
+         "",
+         {{"first.ktid", KtidBytes({{3, 0x10}})}}},
+        {"full_pass_remembered_code_and_misses",
+         {{"t.ktid", full_binary}},
+         "t.ktid",
+         {kFull},
+         std::string(kAnnounce) + kSomeLeft,
+         "",
          {{"t.ktid.txt", std::string(kKtidHeader) + "1," + hit1 + "\r\n2," + unresolved(unknown) + "\r\n3," +
                              hit2 + "\r\n\r\n"}}},
-        {"no_full_pass_in_the_fast_program", {{"t.ktid", full_binary}}, "t.ktid", {kFast}, kSomeLeft, "",
+        {"no_full_pass_in_the_fast_program",
+         {{"t.ktid", full_binary}},
+         "t.ktid",
+         {kFast},
+         kSomeLeft,
+         "",
          {{"t.ktid.txt", unresolved_text}}},
-        {"unresolved_names_read_back", {{"t.ktid.txt", unresolved_text}}, "t.ktid.txt", {kFast}, kSaved, "",
+        {"unresolved_names_read_back",
+         {{"t.ktid.txt", unresolved_text}},
+         "t.ktid.txt",
+         {kFast},
+         kSaved,
+         "",
          {{"t.ktid", full_binary}}},
-        {"folder_named_face_keeps_the_full_pass_to_face_names", {{"FACE/t.ktid", KtidBytes({{1, name_hash(hit1)}})}},
-         "FACE/t.ktid", {kFull}, std::string(kAnnounce) + kSomeLeft, "",
+        {"folder_named_face_keeps_the_full_pass_to_face_names",
+         {{"FACE/t.ktid", KtidBytes({{1, name_hash(hit1)}})}},
+         "FACE/t.ktid",
+         {kFull},
+         std::string(kAnnounce) + kSomeLeft,
+         "",
          {{"FACE/t.ktid.txt", std::string(kKtidHeader) + "1," + unresolved(name_hash(hit1)) + "\r\n\r\n"}}},
         {"empty_table", {{"e.ktid", ""}}, "e.ktid", {kFull}, kSaved, "", {{"e.ktid.txt", empty_text}}},
         // An empty table has no binary form.
-        {"empty_table_has_no_binary_form", {{"f.ktid.txt", empty_text}}, "f.ktid.txt", {kFull}, "",
-         "Save of ktid to BINARY file failed.\n", {}},
-        {"twelve_bytes", {{"a.ktid", std::string(12, '\0')}}, "a.ktid", {kFull}, "",
-         "Ktid binary file size must be multiple of 8.\nLoad of ktid BINARY file failed.\n", {}},
-        {"trailing_comma", {{"a.ktid.txt", "3,name,\n"}}, "a.ktid.txt", {kFull}, "",
-         "Failed to decode line \"3,name,\"\nLoad of ktid TEXT file failed.\n", {}},
-        {"one_field", {{"a.ktid.txt", "; c\n 3,a\n  7 \r\n"}}, "a.ktid.txt", {kFull}, "",
-         "Failed to decode line \"7\"\nLoad of ktid TEXT file failed.\n", {}},
-        {"missing_input", {}, "missing.ktid.txt", {kFull}, "",
-         "Cannot open file \"missing.ktid.txt\" for reading.\nLoad of ktid TEXT file failed.\n", {}},
+        {"empty_table_has_no_binary_form",
+         {{"f.ktid.txt", empty_text}},
+         "f.ktid.txt",
+         {kFull},
+         "",
+         "Save of ktid to BINARY file failed.\n",
+         {}},
+        {"twelve_bytes",
+         {{"a.ktid", std::string(12, '\0')}},
+         "a.ktid",
+         {kFull},
+         "",
+         "Ktid binary file size must be multiple of 8.\nLoad of ktid BINARY file failed.\n",
+         {}},
+        {"trailing_comma",
+         {{"a.ktid.txt", "3,name,\n"}},
+         "a.ktid.txt",
+         {kFull},
+         "",
+         "Failed to decode line \"3,name,\"\nLoad of ktid TEXT file failed.\n",
+         {}},
+        {"one_field",
+         {{"a.ktid.txt", "; c\n 3,a\n  7 \r\n"}},
+         "a.ktid.txt",
+         {kFull},
+         "",
+         "Failed to decode line \"7\"\nLoad of ktid TEXT file failed.\n",
+         {}},
+        {"missing_input",
+         {},
+         "missing.ktid.txt",
+         {kFull},
+         "",
+         "Cannot open file \"missing.ktid.txt\" for reading.\nLoad of ktid TEXT file failed.\n",
+         {}},
         // Blanks around fields, "hash_" in lower case, "NULL", an empty name
         // and hexadecimal indices; a mark before a later data line stays in
         // the index (0).
         {"text_forms_the_writer_never_writes",
-         {{"r.ktid.txt", " 3 , abc \n0x10,hash_0x10\n5,NULL\n6,\n" + kBom + "9,x\n" + kBom + ";\n"}}, "r.ktid.txt",
-         {kFull}, kSaved, "",
+         {{"r.ktid.txt", " 3 , abc \n0x10,hash_0x10\n5,NULL\n6,\n" + kBom + "9,x\n" + kBom + ";\n"}},
+         "r.ktid.txt",
+         {kFull},
+         kSaved,
+         "",
          {{"r.ktid", KtidBytes({{3, name_hash("abc")}, {16, 16}, {5, 0}, {6, 0}, {0, name_hash("x")}})}}},
     });
 }
@@ -456,7 +646,8 @@ TEST_F(Conversions, TextureIdTableOfTwoHundredEntriesFiftyUnknown)
             char number[8];
             std::snprintf(number, sizeof(number), "%03u", (i * 37) % 151);
             hash = name_hash(form(int(i % 4) + 1, char_codes[(i * 7) % char_codes.size()], number,
-                                  i % 2 ? "FACE" : "COS", small_dictionary[(i * 13) % 650 + 1], texture_types[i % 16]));
+                                  i % 2 ? "FACE" : "COS", small_dictionary[(i * 13) % 650 + 1],
+                                  texture_types[i % 16]));
         }
         entries.emplace_back(i, hash);
     }
@@ -487,9 +678,10 @@ TEST_F(Conversions, TextureIdTableOfTwoHundredEntriesFiftyUnknown)
 
 // --- Object databases ----------------------------------------------------
 
-const char kMissingMaster[] = "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
-                              "or directory"
-                              "Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n";
+const char kMissingMaster[] =
+    "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
+    "or directory"
+    "Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n";
 const char kDecompiled[] = "Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n";
 
 // The database's records sorted by their name hashes, as compiling with
@@ -508,8 +700,13 @@ TEST_F(Conversions, ObjectDatabases)
     const std::string not_a_directory = kWindows ? "No such file or directory" : "Not a directory";
     const std::string is_a_directory = kWindows ? "Permission denied" : "Is a directory";
     Expect({
-        {"decompiles_with_names", {{"master.bin", MasterBin()}, {"db.kidsobjdb", Database()}}, "db.kidsobjdb",
-         kBoth, kDecompiled, "", {{"db.kidsobjdb.xml", Xml()}, {kBlobFile, kBlob}}},
+        {"decompiles_with_names",
+         {{"master.bin", MasterBin()}, {"db.kidsobjdb", Database()}},
+         "db.kidsobjdb",
+         kBoth,
+         kDecompiled,
+         "",
+         {{"db.kidsobjdb.xml", Xml()}, {kBlobFile, kBlob}}},
         // Compiling reads no names file and gives the same bytes back.
         {"compiles_back",
          {{"master.bin", ""}, {"db.kidsobjdb.xml", Xml()}, {kBlobFile, kBlob}},
@@ -518,20 +715,43 @@ TEST_F(Conversions, ObjectDatabases)
          "File succesfully compiled.\n",
          "",
          {{"db.kidsobjdb", Database()}}},
-        {"sorts_by_name_when_decompiling", {{"master.bin", MasterBin()}, {"db.kidsobjdb", Database()}},
-         "db.kidsobjdb", kBothSorted, kDecompiled, "", {{"db.kidsobjdb.xml", sorted_xml}, {kBlobFile, kBlob}}},
-        {"sorts_by_hash_when_compiling", {{"db.kidsobjdb.xml", sorted_xml}, {kBlobFile, kBlob}},
-         "db.kidsobjdb.xml", kBothSorted, "File succesfully compiled.\n", "",
+        {"sorts_by_name_when_decompiling",
+         {{"master.bin", MasterBin()}, {"db.kidsobjdb", Database()}},
+         "db.kidsobjdb",
+         kBothSorted,
+         kDecompiled,
+         "",
+         {{"db.kidsobjdb.xml", sorted_xml}, {kBlobFile, kBlob}}},
+        {"sorts_by_hash_when_compiling",
+         {{"db.kidsobjdb.xml", sorted_xml}, {kBlobFile, kBlob}},
+         "db.kidsobjdb.xml",
+         kBothSorted,
+         "File succesfully compiled.\n",
+         "",
          {{"db.kidsobjdb", DatabaseSortedByHash()}}},
-        {"keeps_the_file_order_without_sort", {{"db.kidsobjdb.xml", sorted_xml}, {kBlobFile, kBlob}},
-         "db.kidsobjdb.xml", kBoth, "File succesfully compiled.\n", "", {{"db.kidsobjdb", Database({2, 1, 0})}}},
+        {"keeps_the_file_order_without_sort",
+         {{"db.kidsobjdb.xml", sorted_xml}, {kBlobFile, kBlob}},
+         "db.kidsobjdb.xml",
+         kBoth,
+         "File succesfully compiled.\n",
+         "",
+         {{"db.kidsobjdb", Database({2, 1, 0})}}},
         // The warning comes on the same line as the system's reason.
-        {"missing_names_file", {{"db.kidsobjdb", Database()}}, "db.kidsobjdb", kBoth,
-         "3 objects read.\nFile successfully decompiled.\n", kMissingMaster,
+        {"missing_names_file",
+         {{"db.kidsobjdb", Database()}},
+         "db.kidsobjdb",
+         kBoth,
+         "3 objects read.\nFile successfully decompiled.\n",
+         kMissingMaster,
          {{"db.kidsobjdb.xml", Xml(false)}, {"db/" + Hex32(kWeapon) + "_0x00000010.bin", kBlob}}},
         // The names file still comes first.
-        {"missing_input", {{"master.bin", MasterBin()}}, "none.kidsobjdb", kBoth, "Map loaded with 7 values.\n",
-         "Cannot open file \"none.kidsobjdb\" for reading.\n" + std::string(kNoSuchFile) + "Load failed.\n", {}},
+        {"missing_input",
+         {{"master.bin", MasterBin()}},
+         "none.kidsobjdb",
+         kBoth,
+         "Map loaded with 7 values.\n",
+         "Cannot open file \"none.kidsobjdb\" for reading.\n" + std::string(kNoSuchFile) + "Load failed.\n",
+         {}},
         // A file where the blob folder belongs: the blob file cannot be
         // written, so no document is saved at all.
         {"blob_folder_taken_by_a_file",
@@ -539,8 +759,10 @@ TEST_F(Conversions, ObjectDatabases)
          "db.kidsobjdb",
          kBoth,
          "Map loaded with 7 values.\n3 objects read.\n",
-         "Cannot open for overwrite/create, the file \"./db/Weapon_0x00000010.bin\"\nError given by the system: " +
-             not_a_directory + "\nDecompilation of file \"db.kidsobjdb.xml\" failed.\nDecompilation failed.\n",
+         "Cannot open for overwrite/create, the file \"./db/Weapon_0x00000010.bin\"\nError given by the "
+         "system: " +
+             not_a_directory +
+             "\nDecompilation of file \"db.kidsobjdb.xml\" failed.\nDecompilation failed.\n",
          {}},
         {"output_taken_by_a_folder",
          {{"db.kidsobjdb.xml", kHead + kUnknownXml + kTail}, {"db.kidsobjdb/keep", ""}},
@@ -574,8 +796,10 @@ TEST_F(Conversions, ObjectDatabaseXmlFaults)
         {"<KidsObjDB platform=\"1\" name_file=\"a\" />", "Missing attribute \"version\" at line 1.\n"},
         {"<KidsObjDB version=\"1\" name_file=\"a\" />", "Missing attribute \"platform\" at line 1.\n"},
         {"<KidsObjDB version=\"1\" platform=\"1\" />", "Missing attribute \"name_file\" at line 1.\n"},
-        {root + "<Object name=\"a\" type=\"b\" /></KidsObjDB>", "Missing attribute \"version\" in Object at line 2.\n"},
-        {root + "<Object version=\"1\" type=\"b\" /></KidsObjDB>", "Missing attribute \"name\" in Object at line 2.\n"},
+        {root + "<Object name=\"a\" type=\"b\" /></KidsObjDB>",
+         "Missing attribute \"version\" in Object at line 2.\n"},
+        {root + "<Object version=\"1\" type=\"b\" /></KidsObjDB>",
+         "Missing attribute \"name\" in Object at line 2.\n"},
         {root + "<Object version=\"1\" name=\"a\" parent_object_file=\"f\" /></KidsObjDB>",
          "Missing attribute \"parent_object\" in Object at line 2.\n"},
         {root + object + "<Column type=\"int8\" /></Object></KidsObjDB>",
@@ -587,9 +811,11 @@ TEST_F(Conversions, ObjectDatabaseXmlFaults)
          "\"parent_object_file\"."},
         {root + object + "<Column name=\"c\" type=\"int64\" /></Object></KidsObjDB>",
          "Unrecognized Column type \"int64\" (at line 3).\n"},
-        {root + object + "<Column name=\"c\" type=\"int8\">\n<Row value=\"300\" /></Column></Object></KidsObjDB>",
+        {root + object +
+             "<Column name=\"c\" type=\"int8\">\n<Row value=\"300\" /></Column></Object></KidsObjDB>",
          "Failed to read Row at line 4.\n"},
-        {root + object + "<Column name=\"c\" type=\"int8\">\n<Rows value=\"x\" /></Column></Object></KidsObjDB>",
+        {root + object +
+             "<Column name=\"c\" type=\"int8\">\n<Rows value=\"x\" /></Column></Object></KidsObjDB>",
          "Element for multiple rows <Rows>, can only be used on type uint8. (error at line 4).\n"},
         {root + object +
              "<Column name=\"c\" type=\"uint8\">\n<Row value=\"1\" />\n<Rows value=\"x\" /></Column></Object>"
@@ -600,7 +826,8 @@ TEST_F(Conversions, ObjectDatabaseXmlFaults)
          "\"binary\" but none found."},
         {root + object +
              "<Column name=\"c\" type=\"uint8\">\n<Rows binary=\"../x.bin\" /></Column></Object></KidsObjDB>",
-         "Error in <Rows> at line 4. The attribute \"binary\" must name a file in the blob directory, without a "
+         "Error in <Rows> at line 4. The attribute \"binary\" must name a file in the blob directory, "
+         "without a "
          "path."},
         {root + object +
              "<Column name=\"c\" type=\"uint8\">\n<Rows binary=\"gone.bin\" /></Column></Object></KidsObjDB>",
@@ -608,9 +835,14 @@ TEST_F(Conversions, ObjectDatabaseXmlFaults)
     };
     std::vector<Case> cases;
     for (const auto &fault : faults)
-        cases.push_back({fault.second, {{"x.kidsobjdb.xml", fault.first}}, "x.kidsobjdb.xml", {kFull}, "",
-                         fault.second + "Compilation of file \"x.kidsobjdb.xml\" failed.\nCompilation failed.\n",
-                         {}});
+        cases.push_back(
+            {fault.second,
+             {{"x.kidsobjdb.xml", fault.first}},
+             "x.kidsobjdb.xml",
+             {kFull},
+             "",
+             fault.second + "Compilation of file \"x.kidsobjdb.xml\" failed.\nCompilation failed.\n",
+             {}});
     Expect(cases);
 }
 
@@ -620,7 +852,11 @@ TEST_F(Conversions, DamagedDatabaseWritesNothing)
     SetU32(offset_past_end, 8, 0x10000);
     std::string huge_count = Database();
     SetU32(huge_count, 16, 0xFFFFFFFF);
-    const std::string bad[] = {"",         "_DOK", offset_past_end, huge_count, Database().substr(0, 100),
+    const std::string bad[] = {"",
+                               "_DOK",
+                               offset_past_end,
+                               huge_count,
+                               Database().substr(0, 100),
                                "garbage that is no database at all"};
     for (const std::string &bytes : bad) {
         SCOPED_TRACE(Hex(bytes.substr(0, 24)));
@@ -691,8 +927,10 @@ TEST_F(Conversions, BlobEntryThatIsNoFileIsRefused)
     };
     const Entry entries[] = {
         // Links are made on POSIX systems only.
-        {"a link to a file", [&](const fs::path &p) { return !kWindows && make_link(outside.path() / "secret", p); }},
-        {"a dangling link", [&](const fs::path &p) { return !kWindows && make_link(outside.path() / "gone", p); }},
+        {"a link to a file",
+         [&](const fs::path &p) { return !kWindows && make_link(outside.path() / "secret", p); }},
+        {"a dangling link",
+         [&](const fs::path &p) { return !kWindows && make_link(outside.path() / "gone", p); }},
         {"a folder", [](const fs::path &p) { return fs::create_directory(p); }},
 #ifndef _WIN32
         {"a pipe", [](const fs::path &p) { return mkfifo(p.c_str(), 0600) == 0; }},
@@ -707,10 +945,11 @@ TEST_F(Conversions, BlobEntryThatIsNoFileIsRefused)
             continue;
         Printed printed = Convert(dir, "db.kidsobjdb.xml", kFull);
         EXPECT_EQ(printed.out, "");
-        EXPECT_EQ(printed.err, "Error in <Rows> at line " + std::to_string(line) +
-                                   ". The attribute \"binary\" must name a file in the blob directory, but "
-                                   "\"./db/Weapon_0x00000010.bin\" is a link or not a regular file.Compilation of "
-                                   "file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n");
+        EXPECT_EQ(printed.err,
+                  "Error in <Rows> at line " + std::to_string(line) +
+                      ". The attribute \"binary\" must name a file in the blob directory, but "
+                      "\"./db/Weapon_0x00000010.bin\" is a link or not a regular file.Compilation of "
+                      "file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n");
         EXPECT_FALSE(dir.exists("db.kidsobjdb"));
     }
 }

@@ -15,12 +15,12 @@ TEST(CrackCommon, HintOfPath)
         Hint hint;
     };
     const Case cases[] = {
-        {"kas_cos_005.mtl.txt", HINT_NONE},         // letter case is respected
+        {"kas_cos_005.mtl.txt", HINT_NONE}, // letter case is respected
         {"KAS_COS_005.mtl.txt", HINT_COS},
         {"/data/COSTUME/abc_face.mtl.txt", HINT_COS}, // folders count too
         {"cos/HAIR/x_FACE.ktid.txt", HINT_HAIR},
-        {"FACE/HAIR.ktid.txt", HINT_HAIR},           // HAIR is tested before FACE
-        {"x/FACE_HAIRCOS", HINT_COS},                // COS first, wherever it stands
+        {"FACE/HAIR.ktid.txt", HINT_HAIR}, // HAIR is tested before FACE
+        {"x/FACE_HAIRCOS", HINT_COS},      // COS first, wherever it stands
         {"FACE", HINT_FACE},
         {"", HINT_NONE},
     };

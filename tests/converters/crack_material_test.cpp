@@ -19,7 +19,8 @@ const std::vector<std::string> kWords = {"armour", "aA", "line", "BB_BLEND", "bo
 const std::vector<std::string> kCodes = {"KAS", "aAZ", "BAY", "BBZ"};
 
 // Every candidate of the full pass in its order of trial, for HINT_NONE.
-std::vector<std::string> all_candidates(const std::vector<std::string> &words, const std::vector<std::string> &codes)
+std::vector<std::string> all_candidates(const std::vector<std::string> &words,
+                                        const std::vector<std::string> &codes)
 {
     std::vector<std::string> names;
     for (int n = 0; n <= 150; ++n)
@@ -53,8 +54,8 @@ TEST(MaterialCracker, FullPassAgreesWithEnumerationOnReducedLists)
 {
     MaterialCracker cracker(kWords, kCodes);
     std::vector<std::string> names = all_candidates(kWords, kCodes);
-    std::vector<uint32_t> targets = {name_hash(names.front()), name_hash(names.back()),
-                                     name_hash(names[1]), name_hash(names[names.size() - 2])};
+    std::vector<uint32_t> targets = {name_hash(names.front()), name_hash(names.back()), name_hash(names[1]),
+                                     name_hash(names[names.size() - 2])};
     std::mt19937 rng(1);
     for (int i = 0; i < 300; ++i)
         targets.push_back(name_hash(names[rng() % names.size()]));
@@ -86,10 +87,9 @@ TEST(MaterialCracker, FullPassAgreesWithEnumerationOnFullLists)
 {
     MaterialCracker cracker(small_dictionary, char_codes);
     const char *names[] = {
-        "MPR_Muscle_Character_KASCOS000_armour",          // the first candidate
-        "MPR_Muscle_Character_KASCOS000_armour_BLEND",
-        "MPR_Muscle_Character_SRDFACE003_mole_BLEND",
-        "MPR_Muscle_Character_MAIHAIR001_line02",         // a repeated word
+        "MPR_Muscle_Character_KASCOS000_armour", // the first candidate
+        "MPR_Muscle_Character_KASCOS000_armour_BLEND", "MPR_Muscle_Character_SRDFACE003_mole_BLEND",
+        "MPR_Muscle_Character_MAIHAIR001_line02", // a repeated word
     };
     for (const char *name : names)
         expect_same_full(cracker, small_dictionary, char_codes, name_hash(name), HINT_NONE);
@@ -111,7 +111,8 @@ TEST(MaterialCracker, FastPassAgreesWithEnumeration)
         for (const std::string &model : models) {
             for (int i = 0; i < 8; ++i) {
                 std::string word = small_dictionary[rng() % small_dictionary.size()];
-                targets.push_back(name_hash("MPR_Muscle_Character_" + model + "_" + word + (i % 2 ? "_BLEND" : "")));
+                targets.push_back(
+                    name_hash("MPR_Muscle_Character_" + model + "_" + word + (i % 2 ? "_BLEND" : "")));
             }
         }
         targets.push_back(static_cast<uint32_t>(rng()));

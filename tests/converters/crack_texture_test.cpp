@@ -56,8 +56,8 @@ struct Pair {
 };
 
 void expect_same_full(const TextureCracker &cracker, const std::vector<std::string> &words,
-                      const std::vector<std::string> &types, const std::vector<std::string> &codes, uint32_t hash,
-                      Hint hint, Pair &memory)
+                      const std::vector<std::string> &types, const std::vector<std::string> &codes,
+                      uint32_t hash, Hint hint, Pair &memory)
 {
     std::string fast_out = "stale", ref_out = "stale";
     const std::string fallback = "HASH_fallback";
@@ -97,8 +97,8 @@ TEST(TextureCracker, FullPassAgreesWithEnumerationOnReducedLists)
     // A remembered code and number from other lists are tried first as well.
     Pair odd;
     odd.fast = odd.ref = CrackMemory{"QQQ", 149};
-    expect_same_full(cracker, kWords, kTypes, kCodes, name_hash(form(3, "QQQ", 149, "FACE", "mole", "kidsnmh")),
-                     HINT_NONE, odd);
+    expect_same_full(cracker, kWords, kTypes, kCodes,
+                     name_hash(form(3, "QQQ", 149, "FACE", "mole", "kidsnmh")), HINT_NONE, odd);
     odd.fast = odd.ref = CrackMemory{"BAY", 200};
     expect_same_full(cracker, kWords, kTypes, kCodes, name_hash(form(4, "KAS", 200, "HAIR", "aA", "kidsalb")),
                      HINT_NONE, odd);
@@ -111,25 +111,28 @@ TEST(TextureCracker, OrderOfTrialDecidesSharedHashes)
     std::string out;
 
     // Form 2 of body and form 1 of body_BLEND are one string; found once.
-    ASSERT_TRUE(cracker.CrackFull(name_hash(form(1, "BAY", 7, "COS", "body_BLEND", "kidsofs")), out, "", HINT_NONE,
-                                  memory));
+    ASSERT_TRUE(cracker.CrackFull(name_hash(form(1, "BAY", 7, "COS", "body_BLEND", "kidsofs")), out, "",
+                                  HINT_NONE, memory));
     EXPECT_EQ(out, form(2, "BAY", 7, "COS", "body", "kidsofs"));
     EXPECT_EQ(memory.saved_char, "BAY");
     EXPECT_EQ(memory.saved_i, 7);
 
     // BAY and 7 are now first: for the code KAS, 007 comes before 000, and
     // BAY comes before KAS.
-    ASSERT_TRUE(cracker.CrackFull(name_hash(form(1, "KAS", 0, "COS", "armour", "kidsalb")), out, "", HINT_NONE, memory));
+    ASSERT_TRUE(cracker.CrackFull(name_hash(form(1, "KAS", 0, "COS", "armour", "kidsalb")), out, "",
+                                  HINT_NONE, memory));
     EXPECT_EQ(out, form(1, "KAS", 0, "COS", "armour", "kidsalb"));
     EXPECT_EQ(memory.saved_char, "KAS");
     EXPECT_EQ(memory.saved_i, 0);
 
     // The codes aAZ and BBZ collide: with BBZ remembered it wins, else aAZ.
     memory = CrackMemory{"BBZ", 3};
-    ASSERT_TRUE(cracker.CrackFull(name_hash(form(3, "aAZ", 3, "HAIR", "mole", "kidsnmh")), out, "", HINT_NONE, memory));
+    ASSERT_TRUE(cracker.CrackFull(name_hash(form(3, "aAZ", 3, "HAIR", "mole", "kidsnmh")), out, "", HINT_NONE,
+                                  memory));
     EXPECT_EQ(out, form(3, "BBZ", 3, "HAIR", "mole", "kidsnmh"));
     memory = CrackMemory{};
-    ASSERT_TRUE(cracker.CrackFull(name_hash(form(3, "BBZ", 3, "HAIR", "mole", "kidsnmh")), out, "", HINT_NONE, memory));
+    ASSERT_TRUE(cracker.CrackFull(name_hash(form(3, "BBZ", 3, "HAIR", "mole", "kidsnmh")), out, "", HINT_NONE,
+                                  memory));
     EXPECT_EQ(out, form(3, "aAZ", 3, "HAIR", "mole", "kidsnmh"));
 
     // A miss keeps the memory and hands back the fallback.
@@ -142,8 +145,8 @@ TEST(TextureCracker, OrderOfTrialDecidesSharedHashes)
 
     // Numbers stop at 150 unless one beyond is remembered.
     memory = CrackMemory{};
-    EXPECT_FALSE(cracker.CrackFull(name_hash(form(1, "KAS", 151, "COS", "armour", "kidsalb")), out, "fallback",
-                                   HINT_NONE, memory));
+    EXPECT_FALSE(cracker.CrackFull(name_hash(form(1, "KAS", 151, "COS", "armour", "kidsalb")), out,
+                                   "fallback", HINT_NONE, memory));
     EXPECT_EQ(memory.saved_i, -1);
 }
 
@@ -190,7 +193,8 @@ TEST(TextureCracker, FullPassAgreesWithEnumerationOnFullLists)
     };
     for (const Case &c : cases) {
         Pair memory{c.start, c.start};
-        expect_same_full(cracker, small_dictionary, texture_types, char_codes, name_hash(c.name), c.hint, memory);
+        expect_same_full(cracker, small_dictionary, texture_types, char_codes, name_hash(c.name), c.hint,
+                         memory);
     }
 }
 
@@ -198,7 +202,8 @@ TEST(TextureCracker, FastPassAgreesWithEnumeration)
 {
     TextureCracker cracker(small_dictionary, texture_types, char_codes);
     const std::vector<std::vector<std::string>> head_sets = {
-        {"MPR_Muscle_Character_ABC001FACE_", "MPR_Muscle_Character_ABC001_", "ABC001_MPR_Muscle_Character_ABC001_"},
+        {"MPR_Muscle_Character_ABC001FACE_", "MPR_Muscle_Character_ABC001_",
+         "ABC001_MPR_Muscle_Character_ABC001_"},
         {"MPR_Muscle_Character_KAS_", "_MPR_Muscle_Character__"},
         {"", "\xC3\xA9"},
     };

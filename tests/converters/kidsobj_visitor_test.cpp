@@ -8,8 +8,7 @@
 #include "support/console_capture.h"
 #include "support/temp_dir.h"
 
-namespace
-{
+namespace {
 
 using namespace odb_test;
 

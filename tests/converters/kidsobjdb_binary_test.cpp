@@ -10,8 +10,7 @@
 
 using namespace odb_test;
 
-namespace
-{
+namespace {
 
 const std::string kLoad = "virtual bool KidsObjDBFile::Load(const uint8_t*, size_t): ";
 

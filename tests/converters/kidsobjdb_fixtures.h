@@ -11,8 +11,7 @@
 #include "converters/KidsObjDBFile.h"
 #include "support/bytes.h"
 
-namespace odb_test
-{
+namespace odb_test {
 
 // The version digits "0000" (version 0) as a 32-bit word.
 const uint32_t kVersion0 = 0x30303030;
@@ -22,9 +21,8 @@ using testing_support::U32;
 
 // Builds a file record by record; sizes and padding are filled in as the
 // writer does, so the result is in canonical form unless the test changes it.
-class OdbBuilder
-{
-  public:
+class OdbBuilder {
+public:
     explicit OdbBuilder(uint32_t num_objects, uint32_t version_word = kVersion0, uint32_t platform = 10,
                         uint32_t name_file = 0)
     {
@@ -71,7 +69,7 @@ class OdbBuilder
     }
     std::string data;
 
-  private:
+private:
     size_t entry_ = 0;
 };
 

@@ -43,8 +43,9 @@ TEST(WordLists, DictionaryKeepsItsEightRepeats)
         if (entry.second > 1)
             repeated.insert(entry);
     }
-    const std::map<std::string, int> expected = {{"line", 2},      {"ribbon02", 2}, {"fusa", 2},  {"line02", 2},
-                                                 {"butterfly", 2}, {"sensu", 2},    {"body2", 2}, {"body02", 2}};
+    const std::map<std::string, int> expected = {{"line", 2},   {"ribbon02", 2},  {"fusa", 2},
+                                                 {"line02", 2}, {"butterfly", 2}, {"sensu", 2},
+                                                 {"body2", 2},  {"body02", 2}};
     EXPECT_EQ(repeated, expected);
     // "line" stands at entries 7 and 266.
     EXPECT_EQ(small_dictionary[6], "line");

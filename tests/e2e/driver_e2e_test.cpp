@@ -69,7 +69,9 @@ TEST_P(Refusal, PrintsMessagePromptAndExits255)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<RefusalCase> &param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<RefusalCase> &param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST(CommandLine, LongAndNonAsciiArgumentsAreRefusedCleanly)
 {
@@ -191,11 +193,12 @@ TEST(CommandLine, StartedConversionsEndWithThePromptAndExit0)
         {"a.ktid", std::string(12, '\0'), "",
          "Ktid binary file size must be multiple of 8.\nLoad of ktid BINARY file failed.\n"},
         {"a.ktid.txt", "3,HASH_0x10\n", kSaved, ""},
-        {"a.ktid.txt", "3,name,\n", "", "Failed to decode line \"3,name,\"\nLoad of ktid TEXT file failed.\n"},
+        {"a.ktid.txt", "3,name,\n", "",
+         "Failed to decode line \"3,name,\"\nLoad of ktid TEXT file failed.\n"},
         {"a.oid", kOneEntryOid, kSaved, ""},
         {"a.oid", "", "", "Load of oid BINARY file failed.\n"},
-        {"db.kidsobjdb", Database(), "Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n",
-         ""},
+        {"db.kidsobjdb", Database(),
+         "Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n", ""},
         {"none.kidsobjdb", "", "Map loaded with 7 values.\n",
          "Cannot open file \"none.kidsobjdb\" for reading.\nError given by the system: No such file or "
          "directoryLoad failed.\n"},
@@ -224,12 +227,13 @@ TEST(CommandLine, StartedConversionsEndWithThePromptAndExit0)
 // pass; gamedata_converter_fast does not.
 TEST(CommandLine, OnlyTheFullProgramRetriesWithTheFullPass)
 {
-    const char announce[] = "One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
-                            "full crack (it may take time).\n";
+    const char announce[] =
+        "One or more hashes couldn't be cracked with fast algorithm, the program is now doing a "
+        "full crack (it may take time).\n";
     const char some_left[] = "File was saved succesfully, but some strings couldn't be cracked.\n";
     const std::string material = "MPR_Muscle_Character_SRDFACE150_mole_BLEND";
-    const std::string texture =
-        "CE1ResourceStaticTexture\xEF\xBC\xBB" "BAY_HAIR_007_MPR_Muscle_Character_BAYHAIR007_body02_kidsalem\xEF\xBC\xBD";
+    const std::string texture = "CE1ResourceStaticTexture\xEF\xBC\xBB"
+                                "BAY_HAIR_007_MPR_Muscle_Character_BAYHAIR007_body02_kidsalem\xEF\xBC\xBD";
     struct Case {
         const char *input;
         std::string bytes;

@@ -31,8 +31,8 @@ struct RunningHash {
 
 } // namespace
 
-bool MaterialFull(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes, uint32_t hash,
-                  std::string &out, const std::string &fallback, Hint hint)
+bool MaterialFull(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes,
+                  uint32_t hash, std::string &out, const std::string &fallback, Hint hint)
 {
     for (int n = 0; n <= 150; ++n) {
         for (size_t part : PartWordIndices(hint)) {
@@ -77,8 +77,8 @@ bool MaterialFast(const std::vector<std::string> &dictionary, const std::vector<
 }
 
 bool TextureFull(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
-                 const std::vector<std::string> &codes, uint32_t hash, std::string &out, const std::string &fallback,
-                 Hint hint, CrackMemory &memory)
+                 const std::vector<std::string> &codes, uint32_t hash, std::string &out,
+                 const std::string &fallback, Hint hint, CrackMemory &memory)
 {
     std::vector<std::string> order = codes;
     if (!memory.saved_char.empty() && (order.empty() || order.front() != memory.saved_char)) {
@@ -106,7 +106,8 @@ bool TextureFull(const std::vector<std::string> &dictionary, const std::vector<s
             for (size_t part : PartWordIndices(hint)) {
                 const std::string x = kPartWords[part];
                 const std::string head12 = kOpen + kPrefix + code + x + number + "_";
-                const std::string head34 = kOpen + code + "_" + x + "_" + number + "_" + kPrefix + code + x + number + "_";
+                const std::string head34 =
+                    kOpen + code + "_" + x + "_" + number + "_" + kPrefix + code + x + number + "_";
                 const RunningHash h12 = RunningHash().Extended(head12);
                 const RunningHash h34 = RunningHash().Extended(head34);
                 for (const std::string &word : dictionary) {

@@ -14,15 +14,15 @@
 
 namespace reference {
 
-bool MaterialFull(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes, uint32_t hash,
-                  std::string &out, const std::string &fallback, Hint hint);
+bool MaterialFull(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes,
+                  uint32_t hash, std::string &out, const std::string &fallback, Hint hint);
 
 bool MaterialFast(const std::vector<std::string> &dictionary, const std::vector<std::string> &model_names,
                   uint32_t hash, std::string &out);
 
 bool TextureFull(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
-                 const std::vector<std::string> &codes, uint32_t hash, std::string &out, const std::string &fallback,
-                 Hint hint, CrackMemory &memory);
+                 const std::vector<std::string> &codes, uint32_t hash, std::string &out,
+                 const std::string &fallback, Hint hint, CrackMemory &memory);
 
 bool TextureFast(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
                  const std::vector<std::string> &heads, uint32_t hash, std::string &out);

@@ -114,12 +114,12 @@ inline std::vector<std::string> Records()
 {
     std::string unknown = "IDOK" + std::string("0000") + U32(24) + U32(5) + U32(2) + U32(0);
     std::string parent = "RDOK" + std::string("1000") + U32(28) + U32(kZed) + U32(1) + U32(kWeapon) + U32(0);
-    std::string weapon = "IDOK" + std::string("3000") + U32(0) + U32(kWeapon) + U32(name_hash("CWeaponType")) +
-                         U32(6) + U32(4) + U32(2) + U32(name_hash("Damage")) + U32(1) + U32(6) +
-                         U32(name_hash("Title")) + U32(1) + U32(4) + U32(kListColumn) + U32(1) + U32(200) +
-                         U32(0x10) + U32(5) + U32(1) + U32(name_hash("Model")) + U32(1) + U32(2) + U32(0x11) +
-                         U32(5) + U32(0xFFFFFFFF) + std::string("Sword\0", 6) + std::string("a\0b\0", 4) + kBlob +
-                         U32(0xE876B7F0) + "\x01\x02";
+    std::string weapon = "IDOK" + std::string("3000") + U32(0) + U32(kWeapon) +
+                         U32(name_hash("CWeaponType")) + U32(6) + U32(4) + U32(2) + U32(name_hash("Damage")) +
+                         U32(1) + U32(6) + U32(name_hash("Title")) + U32(1) + U32(4) + U32(kListColumn) +
+                         U32(1) + U32(200) + U32(0x10) + U32(5) + U32(1) + U32(name_hash("Model")) + U32(1) +
+                         U32(2) + U32(0x11) + U32(5) + U32(0xFFFFFFFF) + std::string("Sword\0", 6) +
+                         std::string("a\0b\0", 4) + kBlob + U32(0xE876B7F0) + "\x01\x02";
     SetU32(weapon, 8, uint32_t(weapon.size()));
     weapon += std::string((4 - weapon.size() % 4) % 4, '\0');
     return {unknown, parent, weapon};
@@ -142,41 +142,43 @@ inline std::string Database(const std::vector<int> &order = {0, 1, 2})
 const std::string kHead = Crlf({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
                                 "<KidsObjDB version=\"2\" platform=\"10\" name_file=\"0x00001234\">"});
 const std::string kTail = Crlf({"</KidsObjDB>"});
-const std::string kUnknownXml = Crlf({"    <Object version=\"0\" name=\"0x00000005\" type=\"0x00000002\" />"});
+const std::string kUnknownXml =
+    Crlf({"    <Object version=\"0\" name=\"0x00000005\" type=\"0x00000002\" />"});
 
 inline std::string ZedXml(bool names = true)
 {
     const std::string zed = names ? "Zed" : Hex32(kZed);
     const std::string weapon = names ? "Weapon" : Hex32(kWeapon);
-    return Crlf({"    <Object version=\"1\" name=\"" + zed + "\" parent_object_file=\"0x00000001\" parent_object=\"" +
-                 weapon + "\" />"});
+    return Crlf({"    <Object version=\"1\" name=\"" + zed +
+                 "\" parent_object_file=\"0x00000001\" parent_object=\"" + weapon + "\" />"});
 }
 
 inline std::string WeaponXml(bool names = true)
 {
     auto text = [names](const char *name) { return names ? std::string(name) : Hex32(name_hash(name)); };
-    return Crlf({"    <Object version=\"3\" name=\"" + text("Weapon") + "\" type=\"" + text("CWeaponType") + "\">",
-                 "        <Column name=\"" + text("Damage") + "\" type=\"int32\">",
-                 "            <Row value=\"5\" />",
-                 "            <Row value=\"-1\" />",
-                 "        </Column>",
-                 "        <Column name=\"" + text("Title") + "\" type=\"uint8\">",
-                 "            <Rows value=\"Sword\" />",
-                 "        </Column>",
-                 "        <Column name=\"0x4d269345\" type=\"uint8\">",
-                 "            <Rows multi_str=\"a, b\" />",
-                 "        </Column>",
-                 "        <Column name=\"0x00000010\" type=\"uint8\">",
-                 "            <Rows binary=\"" + text("Weapon") + "_0x00000010.bin\" />",
-                 "        </Column>",
-                 "        <Column name=\"" + text("Model") + "\" type=\"uint32\">",
-                 "            <Row value=\"" + (names ? std::string("default.g1n") : Hex32(0xE876B7F0)) + "\" />",
-                 "        </Column>",
-                 "        <Column name=\"0x00000011\" type=\"uint8\">",
-                 "            <Row value=\"0x01\" />",
-                 "            <Row value=\"0x02\" />",
-                 "        </Column>",
-                 "    </Object>"});
+    return Crlf(
+        {"    <Object version=\"3\" name=\"" + text("Weapon") + "\" type=\"" + text("CWeaponType") + "\">",
+         "        <Column name=\"" + text("Damage") + "\" type=\"int32\">",
+         "            <Row value=\"5\" />",
+         "            <Row value=\"-1\" />",
+         "        </Column>",
+         "        <Column name=\"" + text("Title") + "\" type=\"uint8\">",
+         "            <Rows value=\"Sword\" />",
+         "        </Column>",
+         "        <Column name=\"0x4d269345\" type=\"uint8\">",
+         "            <Rows multi_str=\"a, b\" />",
+         "        </Column>",
+         "        <Column name=\"0x00000010\" type=\"uint8\">",
+         "            <Rows binary=\"" + text("Weapon") + "_0x00000010.bin\" />",
+         "        </Column>",
+         "        <Column name=\"" + text("Model") + "\" type=\"uint32\">",
+         "            <Row value=\"" + (names ? std::string("default.g1n") : Hex32(0xE876B7F0)) + "\" />",
+         "        </Column>",
+         "        <Column name=\"0x00000011\" type=\"uint8\">",
+         "            <Row value=\"0x01\" />",
+         "            <Row value=\"0x02\" />",
+         "        </Column>",
+         "    </Object>"});
 }
 
 // The whole XML file of Database(), records in file order.

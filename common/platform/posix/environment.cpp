@@ -6,8 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace Platform
-{
+namespace Platform {
 
 char PathSeparator()
 {
@@ -23,8 +22,7 @@ bool GetEnv(const std::string &name, std::string *value)
     return true;
 }
 
-namespace
-{
+namespace {
 
 // Room for the temporary folder's path and for a whole temporary file name,
 // each with its terminating NUL: the buffers the Windows programs give the

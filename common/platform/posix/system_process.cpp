@@ -7,11 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 // Quotes text for the POSIX shell: inside double quotes only ", \, $ and `
 // keep a meaning, so escaping those four leaves every other byte literal.

@@ -5,11 +5,9 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 // Reads from the random device when the kernel lacks getrandom.
 RandomResult read_urandom(uint8_t *out, uint64_t size)

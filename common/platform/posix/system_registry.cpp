@@ -19,11 +19,9 @@
 
 #include "common/coding.h"
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 const size_t max_file_name = 255;
 

@@ -19,11 +19,9 @@
 #include "common/coding.h"
 #include "common/platform/filesystem.h"
 
-namespace Platform
-{
+namespace Platform {
 
-namespace
-{
+namespace {
 
 const uint32_t fixed_file_info_signature = 0xFEEF04BD;
 const uint32_t rt_version = 16;
@@ -33,9 +31,8 @@ const uint32_t resource_directory_index = 2;
 const uint32_t fixed_file_info_size = 52;
 
 // Bounds-checked little-endian reads at absolute offsets of an open file.
-class FileView
-{
-  public:
+class FileView {
+public:
     explicit FileView(const std::string &path) : file_(Platform::OpenRegularFile(path, "rb"))
     {
         if (file_ != nullptr && Platform::Seek64(file_, 0, SEEK_END) == 0) {
@@ -76,7 +73,7 @@ class FileView
         return true;
     }
 
-  private:
+private:
     std::FILE *file_;
     uint64_t size_ = 0;
 };

@@ -142,8 +142,8 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
         std::wstring wide_candidate;
         if (!ToWide(candidate, &wide_candidate))
             return nullptr;
-        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             set_errno_from_system();
             return nullptr;
