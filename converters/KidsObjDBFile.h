@@ -106,14 +106,13 @@ static_assert(sizeof(KidsODBColumnHeader) == 12, "on-disk layout");
 // without letter case in every script (Unicode's simple upper case), as the
 // folders of Windows and macOS compare them, so that a folder made on any
 // system can move to any other.
-class KidsODBBlobNames
-{
-  public:
+class KidsODBBlobNames {
+public:
     // Returns file_name, or file_name with "_2", "_3", ... before its ".bin"
     // when that name (in any letter case) was handed out before; records it.
     std::string Claim(const std::string &file_name);
 
-  private:
+private:
     std::unordered_set<std::string> used_;
 };
 
@@ -175,9 +174,8 @@ struct KidsODBObject {
     bool Compile(const TiXmlElement *root, const std::string &blob_dir);
 };
 
-class KidsObjDBFile : public BaseFile
-{
-  public:
+class KidsObjDBFile : public BaseFile {
+public:
     KidsObjDBFile() = default;
     ~KidsObjDBFile() override = default;
 

@@ -10,8 +10,7 @@
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
 
-namespace
-{
+namespace {
 
 // The game keeps this column as raw bytes even when they look like a string.
 const uint32_t kNeverStringColumn = 0x39A84A47;

@@ -11,8 +11,7 @@
 #include "converters/KidsObjDBFile_columns.h"
 #include "converters/KidsObjDBFile_xml.h"
 
-namespace
-{
+namespace {
 
 float float_of(uint32_t bits)
 {
@@ -36,10 +35,11 @@ template <typename Row> void append_value(std::string &out, KidsODBRowKind kind,
         append_floats(out, row.v, std::size(row.v));
     } else {
         switch (kind) {
-        case KidsODBRowKind::Signed:
-        {
+        case KidsODBRowKind::Signed: {
             char text[16];
-            char *end = std::to_chars(text, text + sizeof(text), std::make_signed_t<decltype(row.value)>(row.value)).ptr;
+            char *end =
+                std::to_chars(text, text + sizeof(text), std::make_signed_t<decltype(row.value)>(row.value))
+                    .ptr;
             out.append(text, size_t(end - text));
             return;
         }

@@ -26,7 +26,8 @@ std::vector<uint32_t> numbered_tail_hashes(const std::vector<std::string> &dicti
 
 } // namespace
 
-MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes)
+MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary,
+                                 const std::vector<std::string> &codes)
     : dictionary_(dictionary), codes_(codes), tails_(BlendTailHashes(dictionary))
 {
     heads_.reserve(3 * codes_.size());
@@ -86,7 +87,8 @@ bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::stri
     return true;
 }
 
-MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker, const std::vector<std::string> &model_names)
+MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker,
+                                   const std::vector<std::string> &model_names)
     : cracker_(cracker)
 {
     for (const std::string &model : model_names) {

@@ -12,7 +12,8 @@ const char kTextureClose[] = "\xEF\xBC\xBD";
 
 namespace {
 
-std::vector<uint32_t> wrapped_hashes(const std::vector<std::string> &dictionary, const std::vector<std::string> &types)
+std::vector<uint32_t> wrapped_hashes(const std::vector<std::string> &dictionary,
+                                     const std::vector<std::string> &types)
 {
     std::vector<uint32_t> hashes;
     hashes.reserve(dictionary.size() * types.size() * 2);
@@ -38,8 +39,8 @@ std::string full_head(const std::string &code, int number, size_t part, int form
 
 } // namespace
 
-TextureCracker::TextureCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
-                               const std::vector<std::string> &codes)
+TextureCracker::TextureCracker(const std::vector<std::string> &dictionary,
+                               const std::vector<std::string> &types, const std::vector<std::string> &codes)
     : dictionary_(dictionary), types_(types), codes_(codes), wrapped_(wrapped_hashes(dictionary, types)),
       plain_(BlendTailHashes(dictionary))
 {
@@ -84,7 +85,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
 
     // The remembered code comes first; codes_.size() stands for one that the
     // list does not hold.
-    const bool remembered = !memory.saved_char.empty() && (codes_.empty() || codes_.front() != memory.saved_char);
+    const bool remembered =
+        !memory.saved_char.empty() && (codes_.empty() || codes_.front() != memory.saved_char);
     size_t remembered_index = codes_.size();
     if (remembered) {
         auto it = std::find(codes_.begin(), codes_.end(), memory.saved_char);
@@ -105,7 +107,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
     Rank best;
     std::string best_code;
     int best_number = 0;
-    auto consider = [&](const HeadKey &key, size_t c, const std::string &code, int n, size_t part, int group) {
+    auto consider = [&](const HeadKey &key, size_t c, const std::string &code, int n, size_t part,
+                        int group) {
         if (part_rank[part] < 0)
             return;
         uint32_t s = wrapped_.Find(key.TailKey(hash));
@@ -149,8 +152,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
         for (const auto &code : codes)
             for (size_t part = 0; part < 3; ++part)
                 for (int group = 0; group < 2; ++group)
-                    consider(HeadKey(full_head(code.second, memory.saved_i, part, group)), code.first, code.second,
-                             memory.saved_i, part, group);
+                    consider(HeadKey(full_head(code.second, memory.saved_i, part, group)), code.first,
+                             code.second, memory.saved_i, part, group);
     }
 
     if (!found) {
@@ -184,8 +187,8 @@ bool TextureFastPass::Find(uint32_t hash, std::string &out) const
         uint32_t wrapped = cracker_.wrapped_.Find(wrapped_keys_[i].TailKey(hash));
         uint32_t plain = cracker_.plain_.Find(plain_keys_[i].TailKey(hash));
         // For one word the wrapped candidates come before the plain ones.
-        bool use_wrapped = wrapped != SuffixIndex::kNone &&
-                           (plain == SuffixIndex::kNone || wrapped / per_word <= plain / 2);
+        bool use_wrapped =
+            wrapped != SuffixIndex::kNone && (plain == SuffixIndex::kNone || wrapped / per_word <= plain / 2);
         if (use_wrapped) {
             out = kTextureOpen + heads_[i] + cracker_.WrappedTail(wrapped);
             return true;

@@ -51,8 +51,8 @@ private:
     std::vector<std::string> dictionary_;
     std::vector<std::string> types_;
     std::vector<std::string> codes_;
-    SuffixIndex wrapped_;        // order (word * types + type) * 2 + blend
-    SuffixIndex plain_;          // BlendTailHashes of the dictionary
+    SuffixIndex wrapped_; // order (word * types + type) * 2 + blend
+    SuffixIndex plain_;   // BlendTailHashes of the dictionary
 
     // [code][number][part][form group]: the heads of the full pass, built by
     // its first use.

@@ -200,7 +200,7 @@ private:
 
     FILE *file_ = nullptr;
     std::string target_;
-    std::string temp_path_; // "" when the target is written in place
+    std::string temp_path_;          // "" when the target is written in place
     std::unique_ptr<char[]> buffer_; // converted text not yet written
     size_t used_ = 0;
     bool failed_ = false;

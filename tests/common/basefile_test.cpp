@@ -228,9 +228,9 @@ TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(probe.CompileFromFile(dir.file(c.name), true)) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error parsing file \"" + dir.file(c.name) +
-                                                              "\". This is what tinyxml has to say: " +
-                                                              c.message + ".\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Error parsing file \"" + dir.file(c.name) +
+                      "\". This is what tinyxml has to say: " + c.message + ".\n");
     }
     EXPECT_EQ(probe.compiles, 3);
 }

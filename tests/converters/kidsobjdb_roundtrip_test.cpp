@@ -22,8 +22,7 @@
 #include "converters/names.h"
 #include "support/temp_dir.h"
 
-namespace
-{
+namespace {
 
 using Rng = std::mt19937;
 
@@ -343,8 +342,9 @@ TEST(KidsObjDBRoundTrip, StreamedFileOfManyObjectsAndRowsIsTheDocumentsPrinting)
     KidsODBObject big;
     big.name = known[1];
     big.type = known[2];
-    const uint32_t types[] = {KIDSODB_INT8,  KIDSODB_UINT8,   KIDSODB_INT16,   KIDSODB_UINT16,  KIDSODB_INT32,
-                              KIDSODB_UINT32, KIDSODB_FLOAT,  KIDSODB_VECTOR2, KIDSODB_VECTOR3, KIDSODB_VECTOR4};
+    const uint32_t types[] = {KIDSODB_INT8,    KIDSODB_UINT8,  KIDSODB_INT16, KIDSODB_UINT16,
+                              KIDSODB_INT32,   KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2,
+                              KIDSODB_VECTOR3, KIDSODB_VECTOR4};
     auto float_bits = [&rng]() { return testing_support::FloatFromBits(RandomFloatBits(rng)); };
     for (uint32_t type : types) {
         KidsODBColumn column;

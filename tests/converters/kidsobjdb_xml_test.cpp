@@ -15,8 +15,7 @@
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 
-namespace
-{
+namespace {
 
 using testing_support::FloatBits;
 using testing_support::FloatFromBits;
