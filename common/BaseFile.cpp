@@ -49,30 +49,26 @@ std::unique_ptr<char[]> read_whole(FILE *file, size_t *size)
 
 // Cuts the text at its first NUL and turns CR LF and lone CR into LF, as
 // TinyXML does when it reads a file itself; in place, returns the new size.
+// The text between two CRs moves in one copy.
 size_t normalize_line_ends(char *text, size_t size)
 {
+    if (const void *nul = std::memchr(text, '\0', size))
+        size = static_cast<size_t>(static_cast<const char *>(nul) - text);
     size_t out = 0;
-    for (size_t i = 0; i < size && text[i] != '\0'; i++) {
-        if (text[i] == '\r') {
-            text[out++] = '\n';
-            if (i + 1 < size && text[i + 1] == '\n')
-                i++;
-        } else {
-            text[out++] = text[i];
-        }
-    }
-    return out;
-}
-
-// Every LF turned into CR LF, as a text-mode write on Windows does it.
-std::string with_crlf(const std::string &text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    size_t in = 0;
+    while (in < size) {
+        const void *cr = std::memchr(text + in, '\r', size - in);
+        size_t run = (cr ? static_cast<size_t>(static_cast<const char *>(cr) - text) : size) - in;
+        if (out != in)
+            std::memmove(text + out, text + in, run);
+        out += run;
+        in += run;
+        if (in == size)
+            break;
+        text[out++] = '\n';
+        in++;
+        if (in < size && text[in] == '\n')
+            in++;
     }
     return out;
 }
@@ -190,32 +186,42 @@ bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool co
 
 bool BaseFile::DecompileToFile(const std::string &path, bool show_error, bool build_path)
 {
-    TiXmlDocument *document = Decompile();
-    if (!document) {
+    std::unique_ptr<TiXmlDocument> document;
+    return WriteXmlFile(
+        path, show_error, build_path,
+        [&] {
+            document.reset(Decompile());
+            return document != nullptr;
+        },
+        [&](Utils::TextFileWriter &file) {
+            // Printed as TinyXML prints a document to a file.
+            std::string text;
+            if (!Platform::PrintToMemory([&](FILE *stream) { return document->SaveFile(stream); }, &text))
+                return false;
+            document.reset();
+            file.Write(text);
+            return true;
+        });
+}
+
+bool BaseFile::WriteXmlFile(const std::string &path, bool show_error, bool build_path,
+                            const std::function<bool()> &prepare,
+                            const std::function<bool(Utils::TextFileWriter &)> &print)
+{
+    if (!prepare()) {
         if (show_error)
             DebugPrintf("Decompilation of file \"%s\" failed.\n", path.c_str());
         return false;
     }
-
     if (build_path && !Utils::CreatePath(path, false)) {
-        delete document;
         if (show_error)
             DebugPrintf("Cannot create path for file \"%s\"\n", path.c_str());
         return false;
     }
-
-    // Printed as TinyXML prints a document to a file, then written whole
-    // with CR LF line ends, so the bytes are the same on every system and a
-    // failed write is noticed.
-    std::string text;
-    bool ok = Platform::PrintToMemory([document](FILE *stream) { return document->SaveFile(stream); }, &text);
-    delete document;
-    if (ok) {
-        text = with_crlf(text);
-        ok = Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false,
-                                  false);
-    }
-    if (!ok) {
+    // The text goes out with CR LF line ends, so the bytes are the same on
+    // every system, and the file is replaced only when written whole.
+    Utils::TextFileWriter file;
+    if (!file.Open(path) || !print(file) || !file.Commit()) {
         if (show_error)
             DebugPrintf("Cannot create/write file \"%s\"\n", path.c_str());
         return false;

@@ -19,10 +19,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class TiXmlDocument;
+namespace Utils {
+class TextFileWriter;
+}
 
 class BaseFile {
 public:
@@ -134,6 +138,16 @@ public:
     // destination advanced past the last NUL.
     // REQUIRES: room for the sum of (length + 1) over the items.
     static uint8_t *WriteStringList(void *destination, const std::vector<std::string> &list);
+
+protected:
+    // What DecompileToFile does, for an object that writes its XML text
+    // itself: runs prepare (false: the decompilation failed), creates the
+    // directories of path with build_path, then has print write the text
+    // (LF line ends) into the new file that replaces path once complete.
+    // Failures are reported as DecompileToFile reports them.
+    bool WriteXmlFile(const std::string &path, bool show_error, bool build_path,
+                      const std::function<bool()> &prepare,
+                      const std::function<bool(Utils::TextFileWriter &)> &print);
 };
 
 #endif // COMMON_BASEFILE_H

@@ -106,14 +106,13 @@ static_assert(sizeof(KidsODBColumnHeader) == 12, "on-disk layout");
 // without letter case in every script (Unicode's simple upper case), as the
 // folders of Windows and macOS compare them, so that a folder made on any
 // system can move to any other.
-class KidsODBBlobNames
-{
-  public:
+class KidsODBBlobNames {
+public:
     // Returns file_name, or file_name with "_2", "_3", ... before its ".bin"
     // when that name (in any letter case) was handed out before; records it.
     std::string Claim(const std::string &file_name);
 
-  private:
+private:
     std::unordered_set<std::string> used_;
 };
 
@@ -175,9 +174,8 @@ struct KidsODBObject {
     bool Compile(const TiXmlElement *root, const std::string &blob_dir);
 };
 
-class KidsObjDBFile : public BaseFile
-{
-  public:
+class KidsObjDBFile : public BaseFile {
+public:
     KidsObjDBFile() = default;
     ~KidsObjDBFile() override = default;
 
@@ -187,16 +185,21 @@ class KidsObjDBFile : public BaseFile
 
     // Builds the XML document and writes its blob files; null when a blob
     // file cannot be written. The blob files are replaced only once all of
-    // them are complete (and, within DecompileToFile, the XML file too).
+    // them are complete.
     TiXmlDocument *Decompile() const override;
     // Replaces the database by the document's content; false after a message.
     bool Compile(TiXmlDocument *doc, bool compile_flag = false) override;
 
-    // Set the blob directory from the XML path, then run the BaseFile
-    // operation of the same name and return its result. DecompileToFile
-    // puts the new blob files in place only after the XML file: a failure
+    // Sets the blob directory from the XML path and writes the XML file with
+    // its blob files. The file's bytes are those that BaseFile's operation
+    // writes for the document of Decompile, and so are the blob files, the
+    // messages and the result; but the text is written a piece at a time, so
+    // that no more than a piece of it is in memory at once. The blob files
+    // are written first and put in place only after the XML file: a failure
     // anywhere leaves the earlier XML file and blob files as they were.
     bool DecompileToFile(const std::string &path, bool show_error = true, bool build_path = false) override;
+    // Sets the blob directory from the XML path, then runs BaseFile's
+    // operation of the same name and returns its result.
     bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false) override;
 
     // Returns a new[] buffer holding the whole binary file and its size, or
@@ -234,11 +237,6 @@ class KidsObjDBFile : public BaseFile
     uint32_t version = 0;
     uint32_t platform = 10;
     std::string blob_dir;
-
-  private:
-    // While DecompileToFile runs: the set that holds the blob files until
-    // the XML file is written too.
-    Utils::PendingFiles *pending_blobs_ = nullptr;
 };
 
 // Returns the folder of the blob files of an XML file: the file's own folder

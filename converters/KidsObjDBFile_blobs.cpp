@@ -10,8 +10,7 @@
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
 
-namespace
-{
+namespace {
 
 // The game keeps this column as raw bytes even when they look like a string.
 const uint32_t kNeverStringColumn = 0x39A84A47;
@@ -228,19 +227,20 @@ std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffi
     return Utils::MakePathString(dir, file);
 }
 
-ByteFormResult kidsodb_write_byte_forms(const KidsODBColumn &column, TiXmlElement *column_element,
-                                        const std::string &object_text, const std::string &column_text,
-                                        const std::string &blob_dir, KidsODBBlobNames *blob_names,
-                                        Utils::PendingFiles *blob_files)
+KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column, const std::string &object_text,
+                                  const std::string &column_text, const std::string &blob_dir,
+                                  KidsODBBlobNames *blob_names, Utils::PendingFiles *blob_files,
+                                  BlobWrite blob_write)
 {
+    KidsODBRowsForm form;
     size_t count = column.values8.size();
     if (column.IsString()) {
         std::string text = column_bytes(column, count - 1);
         if (kidsobjdb_xml_safe(text)) {
-            TiXmlElement *rows = new TiXmlElement("Rows");
-            rows->SetAttribute("value", text);
-            column_element->LinkEndChild(rows);
-            return ByteFormResult::Written;
+            form.result = ByteFormResult::Written;
+            form.attribute = "value";
+            form.text = std::move(text);
+            return form;
         }
     }
 
@@ -252,30 +252,33 @@ ByteFormResult kidsodb_write_byte_forms(const KidsODBColumn &column, TiXmlElemen
         // blanks at their ends, and reads "NULL" as empty: use it only when
         // it reads back to the same bytes.
         if (kidsobjdb_xml_safe(text) && multi_str_bytes(text) == column_bytes(column, count)) {
-            TiXmlElement *rows = new TiXmlElement("Rows");
-            rows->SetAttribute("multi_str", text);
-            column_element->LinkEndChild(rows);
-            return ByteFormResult::Written;
+            form.result = ByteFormResult::Written;
+            form.attribute = "multi_str";
+            form.text = std::move(text);
+            return form;
         }
     }
 
     if (!column.IsBlob())
-        return ByteFormResult::NotUsed;
+        return form;
 
     std::string file_name = kidsobjdb_blob_file_name(object_text, column_text);
     if (blob_names)
         file_name = blob_names->Claim(file_name);
-    std::string path = Utils::MakePathString(blob_dir, file_name);
-    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(column.values8.data());
-    Utils::PendingFiles own_file(Utils::PendingFiles::Links::Replace);
-    Utils::PendingFiles *files = blob_files ? blob_files : &own_file;
-    if (!files->Write(path, bytes, count, true, true) || !own_file.Commit(true))
-        return ByteFormResult::Failed;
-
-    TiXmlElement *rows = new TiXmlElement("Rows");
-    rows->SetAttribute("binary", file_name);
-    column_element->LinkEndChild(rows);
-    return ByteFormResult::Written;
+    if (blob_write == BlobWrite::Write) {
+        std::string path = Utils::MakePathString(blob_dir, file_name);
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(column.values8.data());
+        Utils::PendingFiles own_file(Utils::PendingFiles::Links::Replace);
+        Utils::PendingFiles *files = blob_files ? blob_files : &own_file;
+        if (!files->Write(path, bytes, count, true, true) || !own_file.Commit(true)) {
+            form.result = ByteFormResult::Failed;
+            return form;
+        }
+    }
+    form.result = ByteFormResult::Written;
+    form.attribute = "binary";
+    form.text = std::move(file_name);
+    return form;
 }
 
 bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, const std::string &blob_dir)
@@ -339,18 +342,6 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
         "\"binary\" but none found.",
         line);
     return false;
-}
-
-bool KidsObjDBFile::DecompileToFile(const std::string &path, bool show_error, bool build_path)
-{
-    blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb.xml");
-    // Decompile writes the blob files into this set; they take their places
-    // only after the XML file has taken its own.
-    Utils::PendingFiles blobs(Utils::PendingFiles::Links::Replace);
-    pending_blobs_ = &blobs;
-    bool written = BaseFile::DecompileToFile(path, show_error, build_path);
-    pending_blobs_ = nullptr;
-    return written && blobs.Commit(true);
 }
 
 bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)

@@ -1,4 +1,5 @@
 // The object database to its XML document.
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -10,8 +11,7 @@
 #include "converters/KidsObjDBFile_columns.h"
 #include "converters/KidsObjDBFile_xml.h"
 
-namespace
-{
+namespace {
 
 float float_of(uint32_t bits)
 {
@@ -20,57 +20,90 @@ float float_of(uint32_t bits)
     return value;
 }
 
-std::string floats_text(const float *values, size_t count)
+void append_floats(std::string &out, const float *values, size_t count)
 {
-    std::string text;
     for (size_t i = 0; i < count; i++) {
         if (i)
-            text += ", ";
-        text += Utils::FloatToString(values[i]);
+            out += ", ";
+        out += Utils::FloatToString(values[i]);
     }
-    return text;
 }
 
-void append_row(TiXmlElement *column_element, const std::string &value)
-{
-    TiXmlElement *row = new TiXmlElement("Row");
-    row->SetAttribute("value", value);
-    column_element->LinkEndChild(row);
-}
-
-// The text of one row's value.
-template <typename Row> std::string value_text(KidsODBRowKind kind, const Row &row)
+template <typename Row> void append_value(std::string &out, KidsODBRowKind kind, const Row &row)
 {
     if constexpr (kidsodb_float_row<Row>) {
-        return floats_text(row.v, std::size(row.v));
+        append_floats(out, row.v, std::size(row.v));
     } else {
-        using Value = decltype(row.value);
         switch (kind) {
-        case KidsODBRowKind::Signed:
-            return std::to_string(std::make_signed_t<Value>(row.value));
-        case KidsODBRowKind::Unsigned:
-            return Utils::UnsignedToHexString(row.value, true, true);
-        case KidsODBRowKind::NameHash:
-            return kidsobjdb_name_text(row.value);
-        case KidsODBRowKind::Float:
-            return Utils::FloatToString(float_of(row.value));
-        case KidsODBRowKind::Floats:
-            break;
+        case KidsODBRowKind::Signed: {
+            char text[16];
+            char *end =
+                std::to_chars(text, text + sizeof(text), std::make_signed_t<decltype(row.value)>(row.value))
+                    .ptr;
+            out.append(text, size_t(end - text));
+            return;
         }
-        return std::string();
+        case KidsODBRowKind::Unsigned:
+            out += Utils::UnsignedToHexString(row.value, true, true);
+            return;
+        case KidsODBRowKind::NameHash:
+            out += kidsobjdb_name_text(row.value);
+            return;
+        case KidsODBRowKind::Float:
+            out += Utils::FloatToString(float_of(row.value));
+            return;
+        case KidsODBRowKind::Floats:
+            return;
+        }
     }
 }
 
 // One "Row" element per row.
 void append_rows(const KidsODBColumn &column, KidsODBRowKind kind, TiXmlElement *element)
 {
-    kidsodb_visit_rows(column, [kind, element](const auto &rows) {
-        for (const auto &row : rows)
-            append_row(element, value_text(kind, row));
+    std::string value;
+    kidsodb_visit_rows(column, [kind, element, &value](const auto &rows) {
+        for (const auto &row : rows) {
+            value.clear();
+            append_value(value, kind, row);
+            TiXmlElement *row_element = new TiXmlElement("Row");
+            row_element->SetAttribute("value", value);
+            element->LinkEndChild(row_element);
+        }
     });
 }
 
 } // namespace
+
+void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue8 &row)
+{
+    append_value(out, kind, row);
+}
+
+void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue16 &row)
+{
+    append_value(out, kind, row);
+}
+
+void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue32 &row)
+{
+    append_value(out, kind, row);
+}
+
+void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue64 &row)
+{
+    append_value(out, kind, row);
+}
+
+void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue96 &row)
+{
+    append_value(out, kind, row);
+}
+
+void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue128 &row)
+{
+    append_value(out, kind, row);
+}
 
 TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &object_name,
                                        const std::string &blob_dir, KidsODBBlobNames *blob_names,
@@ -84,14 +117,18 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
     // as a number so that compiling it refuses it by name.
     element->SetAttribute("type", definition ? std::string(definition->xml_name) : std::to_string(type));
 
-    ByteFormResult form = ByteFormResult::NotUsed;
+    KidsODBRowsForm form;
     if (type == KIDSODB_UINT8)
-        form = kidsodb_write_byte_forms(*this, element.get(), object_name, name_text, blob_dir, blob_names,
-                                        blob_files);
-    if (form == ByteFormResult::Failed)
+        form = kidsodb_rows_form(*this, object_name, name_text, blob_dir, blob_names, blob_files);
+    if (form.result == ByteFormResult::Failed)
         return nullptr;
-    if (form == ByteFormResult::NotUsed && definition)
+    if (form.result == ByteFormResult::Written) {
+        TiXmlElement *rows = new TiXmlElement("Rows");
+        rows->SetAttribute(form.attribute, form.text);
+        element->LinkEndChild(rows);
+    } else if (definition) {
         append_rows(*this, definition->kind, element.get());
+    }
 
     TiXmlElement *result = element.get();
     parent->LinkEndChild(element.release());
@@ -132,16 +169,15 @@ TiXmlDocument *KidsObjDBFile::Decompile() const
     root->SetAttribute("platform", int(platform));
     root->SetAttribute("name_file", kidsobjdb_name_text(name_file));
 
-    // Within DecompileToFile the blob files wait for the XML file; on their
-    // own they wait only for each other.
-    Utils::PendingFiles own_blobs(Utils::PendingFiles::Links::Replace);
-    Utils::PendingFiles *blob_files = pending_blobs_ ? pending_blobs_ : &own_blobs;
+    // The blob files wait for each other: none replaces an earlier one
+    // before all of them are complete.
+    Utils::PendingFiles blob_files(Utils::PendingFiles::Links::Replace);
     KidsODBBlobNames blob_names;
     for (const KidsODBObject &object : objects) {
-        if (!object.Decompile(root.get(), blob_dir, &blob_names, blob_files))
+        if (!object.Decompile(root.get(), blob_dir, &blob_names, &blob_files))
             return nullptr;
     }
-    if (!own_blobs.Commit(true))
+    if (!blob_files.Commit(true))
         return nullptr;
 
     doc->LinkEndChild(root.release());

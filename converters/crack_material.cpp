@@ -26,15 +26,22 @@ std::vector<uint32_t> numbered_tail_hashes(const std::vector<std::string> &dicti
 
 } // namespace
 
-MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes)
-    : dictionary_(dictionary), codes_(codes), tails_(BlendTailHashes(dictionary)),
-      numbered_tails_(numbered_tail_hashes(dictionary))
+MaterialCracker::MaterialCracker(const std::vector<std::string> &dictionary,
+                                 const std::vector<std::string> &codes)
+    : dictionary_(dictionary), codes_(codes), tails_(BlendTailHashes(dictionary))
 {
     heads_.reserve(3 * codes_.size());
     for (const char *part : kPartWords) {
         for (const std::string &code : codes_)
             heads_.emplace_back(kCharacterPrefix + code + part);
     }
+}
+
+const SuffixIndex &MaterialCracker::NumberedTails() const
+{
+    std::call_once(numbered_tails_once_,
+                   [this] { numbered_tails_.reset(new SuffixIndex(numbered_tail_hashes(dictionary_))); });
+    return *numbered_tails_;
 }
 
 bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::string &fallback, Hint hint) const
@@ -49,15 +56,16 @@ bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::stri
     // code, word, blend.
     const size_t code_count = codes_.size();
     const uint32_t per_number = static_cast<uint32_t>(dictionary_.size() * 2);
+    const SuffixIndex &numbered_tails = NumberedTails();
     std::vector<uint32_t> hits;
-    numbered_tails_.Scan(heads_.data(), heads_.size(), hash, hits);
+    numbered_tails.Scan(heads_.data(), heads_.size(), hash, hits);
     bool found = false;
     std::tuple<uint32_t, int, size_t, uint32_t> best;
     for (uint32_t i : hits) {
         size_t part = i / code_count;
         if (part_rank[part] < 0)
             continue;
-        uint32_t order = numbered_tails_.Find(heads_[i].TailKey(hash));
+        uint32_t order = numbered_tails.Find(heads_[i].TailKey(hash));
         if (order == SuffixIndex::kNone)
             continue;
         std::tuple<uint32_t, int, size_t, uint32_t> rank(order / per_number, part_rank[part], i % code_count,
@@ -79,7 +87,8 @@ bool MaterialCracker::CrackFull(uint32_t hash, std::string &out, const std::stri
     return true;
 }
 
-MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker, const std::vector<std::string> &model_names)
+MaterialFastPass::MaterialFastPass(const MaterialCracker &cracker,
+                                   const std::vector<std::string> &model_names)
     : cracker_(cracker)
 {
     for (const std::string &model : model_names) {

@@ -7,6 +7,8 @@
 // trial whose name_hash matches, as an exhaustive search in that order would.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,9 @@
 
 class MaterialCracker {
 public:
-    // Builds the lookup tables for the given dictionary and character codes.
-    // The lists are copied; the cracker does not refer to them afterwards.
+    // Builds the lookup tables of the fast pass for the given dictionary and
+    // character codes; those of the full pass follow on its first use. The
+    // lists are copied; the cracker does not refer to them afterwards.
     MaterialCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &codes);
 
     // Full pass. Order of trial, from the outermost loop in: number 0..150,
@@ -31,11 +34,15 @@ private:
     std::vector<std::string> dictionary_;
     std::vector<std::string> codes_;
     SuffixIndex tails_;          // BlendTailHashes of the dictionary
+    std::vector<HeadKey> heads_; // [part][code]: prefix + code + part
+
     // NNN + "_" + word (+ "_BLEND"), order number * tails + tail: the number
     // moves into the tail, so that the full pass has one head per part word
-    // and code.
-    SuffixIndex numbered_tails_;
-    std::vector<HeadKey> heads_; // [part][code]: prefix + code + part
+    // and code. Built by the first full pass (it takes far longer to build
+    // than a conversion that needs only the fast pass takes as a whole).
+    const SuffixIndex &NumberedTails() const;
+    mutable std::once_flag numbered_tails_once_;
+    mutable std::unique_ptr<const SuffixIndex> numbered_tails_;
 };
 
 // The fast pass of one material table, for the model names of its text

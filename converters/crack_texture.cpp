@@ -12,7 +12,8 @@ const char kTextureClose[] = "\xEF\xBC\xBD";
 
 namespace {
 
-std::vector<uint32_t> wrapped_hashes(const std::vector<std::string> &dictionary, const std::vector<std::string> &types)
+std::vector<uint32_t> wrapped_hashes(const std::vector<std::string> &dictionary,
+                                     const std::vector<std::string> &types)
 {
     std::vector<uint32_t> hashes;
     hashes.reserve(dictionary.size() * types.size() * 2);
@@ -38,20 +39,29 @@ std::string full_head(const std::string &code, int number, size_t part, int form
 
 } // namespace
 
-TextureCracker::TextureCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
-                               const std::vector<std::string> &codes)
+TextureCracker::TextureCracker(const std::vector<std::string> &dictionary,
+                               const std::vector<std::string> &types, const std::vector<std::string> &codes)
     : dictionary_(dictionary), types_(types), codes_(codes), wrapped_(wrapped_hashes(dictionary, types)),
       plain_(BlendTailHashes(dictionary))
 {
-    heads_.reserve(codes_.size() * kNumberCount * 3 * 2);
-    for (const std::string &code : codes_) {
-        for (int n = 0; n < kNumberCount; ++n) {
-            for (size_t part = 0; part < 3; ++part) {
-                for (int group = 0; group < 2; ++group)
-                    heads_.emplace_back(full_head(code, n, part, group));
+}
+
+const std::vector<HeadKey> &TextureCracker::Heads() const
+{
+    std::call_once(heads_once_, [this] {
+        std::unique_ptr<std::vector<HeadKey>> heads(new std::vector<HeadKey>);
+        heads->reserve(codes_.size() * kNumberCount * 3 * 2);
+        for (const std::string &code : codes_) {
+            for (int n = 0; n < kNumberCount; ++n) {
+                for (size_t part = 0; part < 3; ++part) {
+                    for (int group = 0; group < 2; ++group)
+                        heads->emplace_back(full_head(code, n, part, group));
+                }
             }
         }
-    }
+        heads_ = std::move(heads);
+    });
+    return *heads_;
 }
 
 std::string TextureCracker::WrappedTail(uint32_t s) const
@@ -75,7 +85,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
 
     // The remembered code comes first; codes_.size() stands for one that the
     // list does not hold.
-    const bool remembered = !memory.saved_char.empty() && (codes_.empty() || codes_.front() != memory.saved_char);
+    const bool remembered =
+        !memory.saved_char.empty() && (codes_.empty() || codes_.front() != memory.saved_char);
     size_t remembered_index = codes_.size();
     if (remembered) {
         auto it = std::find(codes_.begin(), codes_.end(), memory.saved_char);
@@ -96,7 +107,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
     Rank best;
     std::string best_code;
     int best_number = 0;
-    auto consider = [&](const HeadKey &key, size_t c, const std::string &code, int n, size_t part, int group) {
+    auto consider = [&](const HeadKey &key, size_t c, const std::string &code, int n, size_t part,
+                        int group) {
         if (part_rank[part] < 0)
             return;
         uint32_t s = wrapped_.Find(key.TailKey(hash));
@@ -112,15 +124,16 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
     };
 
     // The listed codes and numbers 0..150: one scan over the whole table.
+    const std::vector<HeadKey> &heads = Heads();
     std::vector<uint32_t> hits;
     hits.reserve(512);
-    wrapped_.Scan(heads_.data(), heads_.size(), hash, hits);
+    wrapped_.Scan(heads.data(), heads.size(), hash, hits);
     for (uint32_t i : hits) {
         int group = static_cast<int>(i % 2);
         size_t part = i / 2 % 3;
         int n = static_cast<int>(i / 6 % kNumberCount);
         size_t c = i / 6 / kNumberCount;
-        consider(heads_[i], c, codes_[c], n, part, group);
+        consider(heads[i], c, codes_[c], n, part, group);
     }
 
     // A remembered code or number from other lists has no precomputed heads.
@@ -139,8 +152,8 @@ bool TextureCracker::CrackFull(uint32_t hash, std::string &out, const std::strin
         for (const auto &code : codes)
             for (size_t part = 0; part < 3; ++part)
                 for (int group = 0; group < 2; ++group)
-                    consider(HeadKey(full_head(code.second, memory.saved_i, part, group)), code.first, code.second,
-                             memory.saved_i, part, group);
+                    consider(HeadKey(full_head(code.second, memory.saved_i, part, group)), code.first,
+                             code.second, memory.saved_i, part, group);
     }
 
     if (!found) {
@@ -174,8 +187,8 @@ bool TextureFastPass::Find(uint32_t hash, std::string &out) const
         uint32_t wrapped = cracker_.wrapped_.Find(wrapped_keys_[i].TailKey(hash));
         uint32_t plain = cracker_.plain_.Find(plain_keys_[i].TailKey(hash));
         // For one word the wrapped candidates come before the plain ones.
-        bool use_wrapped = wrapped != SuffixIndex::kNone &&
-                           (plain == SuffixIndex::kNone || wrapped / per_word <= plain / 2);
+        bool use_wrapped =
+            wrapped != SuffixIndex::kNone && (plain == SuffixIndex::kNone || wrapped / per_word <= plain / 2);
         if (use_wrapped) {
             out = kTextureOpen + heads_[i] + cracker_.WrappedTail(wrapped);
             return true;

@@ -9,6 +9,8 @@
 // collisions between candidates are common here, so that order matters.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ extern const char kTextureClose[]; // "］"
 
 class TextureCracker {
 public:
-    // Builds the lookup tables for the given lists. The lists are copied; the
+    // Builds the lookup tables of the fast pass for the given lists; those
+    // of the full pass follow on its first use. The lists are copied; the
     // cracker does not refer to them afterwards.
     TextureCracker(const std::vector<std::string> &dictionary, const std::vector<std::string> &types,
                    const std::vector<std::string> &codes);
@@ -48,9 +51,14 @@ private:
     std::vector<std::string> dictionary_;
     std::vector<std::string> types_;
     std::vector<std::string> codes_;
-    SuffixIndex wrapped_;        // order (word * types + type) * 2 + blend
-    SuffixIndex plain_;          // BlendTailHashes of the dictionary
-    std::vector<HeadKey> heads_; // [code][number][part][form group]
+    SuffixIndex wrapped_; // order (word * types + type) * 2 + blend
+    SuffixIndex plain_;   // BlendTailHashes of the dictionary
+
+    // [code][number][part][form group]: the heads of the full pass, built by
+    // its first use.
+    const std::vector<HeadKey> &Heads() const;
+    mutable std::once_flag heads_once_;
+    mutable std::unique_ptr<const std::vector<HeadKey>> heads_;
 };
 
 // The fast pass of one texture table, for the heads (model prefixes) of its

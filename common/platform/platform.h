@@ -22,9 +22,10 @@
 //
 // Files of common/platform/ itself (wide_path.cpp) hold what both share.
 #include "common/platform/console.h"
-#include "common/platform/filesystem.h"
-#include "common/platform/system.h"
 #include "common/platform/environment.h"
+#include "common/platform/filesystem.h"
+#include "common/platform/memory.h"
+#include "common/platform/system.h"
 #include "common/platform/thread.h"
 
 #endif // COMMON_PLATFORM_PLATFORM_H

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,44 @@ private:
     };
     Links links_;
     std::vector<Pending> pending_;
+};
+
+// A text file written a piece at a time, with CR LF line ends on every
+// system, and replaced whole as WriteFileBool replaces a file: the pieces go
+// into a new file beside the target, which takes the target's place only on
+// Commit. A writer dropped without Commit removes its new file. Prints
+// nothing: the caller says what failed.
+class TextFileWriter {
+public:
+    TextFileWriter() = default;
+    TextFileWriter(const TextFileWriter &) = delete;
+    TextFileWriter &operator=(const TextFileWriter &) = delete;
+    ~TextFileWriter();
+
+    // Opens the new file that is to replace path (Platform::OpenReplacement,
+    // a link at path refused). False, with errno set, when it cannot be
+    // opened.
+    bool Open(const std::string &path);
+
+    // Appends text whose line ends are LF; each LF is written as CR LF. Once
+    // a write has failed the rest is dropped and Commit fails.
+    void Write(const char *text, size_t size);
+    void Write(const std::string &text) { Write(text.data(), text.size()); }
+
+    // Writes what is buffered, closes the file and puts it in place. False,
+    // with errno set, when a write, the close or the rename failed; the new
+    // file is then removed and the target left as it was.
+    bool Commit();
+
+private:
+    bool Flush();
+
+    FILE *file_ = nullptr;
+    std::string target_;
+    std::string temp_path_;          // "" when the target is written in place
+    std::unique_ptr<char[]> buffer_; // converted text not yet written
+    size_t used_ = 0;
+    bool failed_ = false;
 };
 
 // Copies size bytes from the current position of from to the current

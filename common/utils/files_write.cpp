@@ -209,6 +209,92 @@ bool PendingFiles::Commit(bool show_error)
     return true;
 }
 
+namespace {
+
+// Converted text is written in pieces of about this size.
+const size_t kTextChunk = 256 * 1024;
+
+} // namespace
+
+TextFileWriter::~TextFileWriter()
+{
+    if (file_) {
+        std::fclose(file_);
+        if (!temp_path_.empty())
+            drop(temp_path_);
+    }
+}
+
+bool TextFileWriter::Open(const std::string &path)
+{
+    target_ = path;
+    file_ = Platform::OpenReplacement(path, false, &temp_path_);
+    if (!file_)
+        return false;
+    // The pieces are buffered here already.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    buffer_.reset(new char[kTextChunk]);
+    return true;
+}
+
+void TextFileWriter::Write(const char *text, size_t size)
+{
+    if (!buffer_)
+        return; // not open
+    // Runs of bytes up to each LF are copied whole, the LF replaced by CR LF.
+    const char *end = text + size;
+    while (text != end) {
+        const char *line_end = static_cast<const char *>(std::memchr(text, '\n', size_t(end - text)));
+        const char *run_end = line_end ? line_end : end;
+        size_t run = size_t(run_end - text);
+        while (run > kTextChunk - used_) {
+            size_t part = kTextChunk - used_;
+            std::memcpy(buffer_.get() + used_, text, part);
+            used_ += part;
+            text += part;
+            run -= part;
+            Flush();
+        }
+        std::memcpy(buffer_.get() + used_, text, run);
+        used_ += run;
+        text = run_end;
+        if (!line_end)
+            break;
+        if (kTextChunk - used_ < 2)
+            Flush();
+        buffer_[used_++] = '\r';
+        buffer_[used_++] = '\n';
+        text++;
+    }
+}
+
+bool TextFileWriter::Flush()
+{
+    if (!failed_ && used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_)
+        failed_ = true;
+    used_ = 0;
+    return !failed_;
+}
+
+bool TextFileWriter::Commit()
+{
+    if (!file_) {
+        errno = EBADF;
+        return false;
+    }
+    bool written = Flush();
+    int saved_errno = errno;
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (written && closed)
+        return put_in_place(temp_path_, target_);
+    if (!written)
+        errno = saved_errno;
+    if (!temp_path_.empty())
+        drop(temp_path_);
+    return false;
+}
+
 bool DoCopyFile(FILE *from, FILE *to, uint64_t size)
 {
     if (size == 0)

@@ -204,6 +204,7 @@ TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
     TempDir dir;
     dir.write("lines.xml", "<r v=\"a\r\nb\rc\">x\r\ny\ry</r>\r\n");
     dir.write("embedded_nul.xml", std::string("<r v=\"1\">t</r>\0<broken", 22));
+    dir.write("crs.xml", "<r v=\"\r\r\na\n\rb\">x</r>\r");
     dir.write("bad_crlf.xml", "<a>\r\n<b x='1'>\r\n<c y=\"2\" z></b></a>");
     dir.write("cut.xml", "<r v=\"\xE9");
     dir.write("cut_text.xml", "<r>\xF0\x9F");
@@ -214,6 +215,8 @@ TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
     EXPECT_EQ(probe.compiled_value, "a\nb\nc|x y y");
     EXPECT_TRUE(probe.CompileFromFile(dir.file("embedded_nul.xml"), true));
     EXPECT_EQ(probe.compiled_value, "1|t");
+    EXPECT_TRUE(probe.CompileFromFile(dir.file("crs.xml"), true));
+    EXPECT_EQ(probe.compiled_value, "\n\na\n\nb|x");
 
     struct Case {
         std::string name, message;
@@ -225,11 +228,11 @@ TEST(BaseFileCompile, TextReachesTinyXmlAsFromAFile)
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(probe.CompileFromFile(dir.file(c.name), true)) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error parsing file \"" + dir.file(c.name) +
-                                                              "\". This is what tinyxml has to say: " +
-                                                              c.message + ".\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Error parsing file \"" + dir.file(c.name) +
+                      "\". This is what tinyxml has to say: " + c.message + ".\n");
     }
-    EXPECT_EQ(probe.compiles, 2);
+    EXPECT_EQ(probe.compiles, 3);
 }
 
 TEST(BaseFileCompile, FailuresAreReportedWithoutCompiling)

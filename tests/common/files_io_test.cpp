@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include "support/temp_dir.h"
@@ -578,6 +578,59 @@ TEST(PendingFiles, LinksAreRefusedOrReplacedButNeverFollowed)
     EXPECT_FALSE(fs::is_symlink(dir.path() / "x.bin"));
     EXPECT_EQ(dir.read("x.bin"), "ours");
     EXPECT_EQ(outside.read("secret"), "secret");
+}
+
+TEST(TextFileWriter, PiecesBecomeOneFileWithCrLfOnCommitOnly)
+{
+    TempDir dir;
+    dir.write("out.txt", "earlier");
+    // Line ends at the ends of pieces, inside them and back to back; a piece
+    // far larger than the writer's buffer; an empty piece.
+    std::string big;
+    for (int i = 0; i < 100000; i++)
+        big += "line " + std::to_string(i) + "\n";
+    const std::vector<std::string> pieces = {"<a>\n", "  <b x=\"1\" />", "\n\n", "", "tail\r\n", big, "end"};
+    std::string expected;
+    {
+        Utils::TextFileWriter file;
+        ASSERT_TRUE(file.Open(dir.file("out.txt")));
+        for (const std::string &piece : pieces) {
+            file.Write(piece);
+            for (char c : piece)
+                expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        EXPECT_EQ(dir.read("out.txt"), "earlier");
+    }
+    // Dropped without Commit: the earlier file stays, nothing else is left.
+    EXPECT_EQ(dir.read("out.txt"), "earlier");
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
+
+    Utils::TextFileWriter file;
+    ASSERT_TRUE(file.Open(dir.file("out.txt")));
+    for (const std::string &piece : pieces)
+        file.Write(piece);
+    EXPECT_TRUE(file.Commit());
+    EXPECT_TRUE(dir.read("out.txt") == expected);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
+}
+
+TEST(TextFileWriter, FailuresKeepTheTarget)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    Utils::TextFileWriter folder;
+    EXPECT_FALSE(folder.Open(dir.file("folder")));
+    EXPECT_FALSE(folder.Commit());
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"folder"});
+
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // A device is written as it is; the failed write is the writer's failure.
+    Utils::TextFileWriter full;
+    ASSERT_TRUE(full.Open("/dev/full"));
+    full.Write(std::string(1 << 20, 'x'));
+    EXPECT_FALSE(full.Commit());
 }
 
 TEST(ReadFolderEntry, OnlyARegularFileItselfWithinTheLimit)

@@ -1,12 +1,20 @@
 // Property: every database that loads decompiles to XML (with its blob
-// files) and compiles back to the bytes of its canonical binary form.
+// files) and compiles back to the bytes of its canonical binary form. And
+// the XML file that DecompileToFile writes a piece at a time is exactly
+// TinyXML's printing of the whole document that Decompile builds.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include "converters/KidsObjDBFile.h"
 #include "converters/kidsobjdb_fixtures.h"
@@ -14,8 +22,7 @@
 #include "converters/names.h"
 #include "support/temp_dir.h"
 
-namespace
-{
+namespace {
 
 using Rng = std::mt19937;
 
@@ -57,7 +64,12 @@ std::vector<uint32_t> RegisterNames(Rng &rng)
                                       "NULL",
                                       "a, b",
                                       " lead",
-                                      "trail "};
+                                      "trail ",
+                                      "say \"hi\"",
+                                      "it's",
+                                      "<&>",
+                                      "both \" and '",
+                                      "\xE3\x81\x82\xE3\x81\x84"};
     for (int i = 0; i < 20; i++)
         names.push_back(RandomText(rng, 1 + Pick(rng, 12), 'a', 'z'));
     for (int i = 0; i < 10; i++)
@@ -192,6 +204,61 @@ std::string RandomDatabase(Rng &rng, const std::vector<uint32_t> &known)
     return odb_test::Save(file);
 }
 
+// The bytes of every file under dir (none when it does not exist), by
+// their paths relative to it.
+std::vector<std::pair<std::string, std::string>> FolderFiles(const std::filesystem::path &dir)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir, error)) {
+        if (entry.is_regular_file())
+            files.emplace_back(std::filesystem::relative(entry.path(), dir).generic_string(),
+                               testing_support::ReadBytes(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// TinyXML's printing of a document into a file, with every LF turned into
+// CR LF.
+std::string PrintedWithCrlf(const TiXmlDocument &doc, const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (!file)
+        return std::string();
+    EXPECT_TRUE(doc.SaveFile(file));
+    std::fclose(file);
+    std::string text;
+    for (char c : testing_support::ReadBytes(path)) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+// Decompiles file both ways: streamed by DecompileToFile, and as the
+// document of Decompile printed by TinyXML. The XML bytes and the blob files
+// must be the same.
+void ExpectStreamedAsPrinted(KidsObjDBFile &file, const std::string &trace)
+{
+    testing_support::TempDir dir;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool streamed = file.DecompileToFile(dir.file("streamed/db.kidsobjdb.xml"), true, true);
+    file.blob_dir = dir.file("printed/db");
+    std::unique_ptr<TiXmlDocument> doc(file.Decompile());
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(streamed) << trace << err;
+    ASSERT_NE(doc, nullptr) << trace << err;
+    EXPECT_TRUE(dir.read("streamed/db.kidsobjdb.xml") == PrintedWithCrlf(*doc, dir.file("printed.xml")))
+        << trace << ": the streamed XML file is not the document's printing";
+    EXPECT_TRUE(FolderFiles(dir.path() / "streamed" / "db") == FolderFiles(dir.path() / "printed" / "db"))
+        << trace << ": the blob files differ";
+}
+
 // Loads bytes; when they load, checks that the XML form gives back the
 // canonical bytes. Returns whether they loaded.
 bool CheckRoundTrip(const std::string &bytes, const std::string &trace)
@@ -218,6 +285,7 @@ bool CheckRoundTrip(const std::string &bytes, const std::string &trace)
     EXPECT_TRUE(compiled_ok) << trace << err;
     EXPECT_EQ(err, "") << trace;
     EXPECT_TRUE(again == canonical) << trace << ": the XML form changed the data";
+    ExpectStreamedAsPrinted(loaded, trace);
     return true;
 }
 
@@ -260,6 +328,71 @@ TEST(KidsObjDBRoundTrip, DamagedDatabasesThatLoadComeBackCanonical)
             return;
     }
     EXPECT_GT(loaded, 50); // the property was exercised
+}
+
+TEST(KidsObjDBRoundTrip, StreamedFileOfManyObjectsAndRowsIsTheDocumentsPrinting)
+{
+    // Far more text than one piece of the streamed file: a column of 100000
+    // rows, long columns of every other type, and many small objects with
+    // blob files among them.
+    Rng rng(16);
+    std::vector<uint32_t> known = RegisterNames(rng);
+    KidsObjDBFile file;
+    file.name_file = known[0];
+    KidsODBObject big;
+    big.name = known[1];
+    big.type = known[2];
+    const uint32_t types[] = {KIDSODB_INT8,    KIDSODB_UINT8,  KIDSODB_INT16, KIDSODB_UINT16,
+                              KIDSODB_INT32,   KIDSODB_UINT32, KIDSODB_FLOAT, KIDSODB_VECTOR2,
+                              KIDSODB_VECTOR3, KIDSODB_VECTOR4};
+    auto float_bits = [&rng]() { return testing_support::FloatFromBits(RandomFloatBits(rng)); };
+    for (uint32_t type : types) {
+        KidsODBColumn column;
+        column.type = type;
+        column.name = RandomHash(rng, known, true);
+        uint32_t rows = type == KIDSODB_INT8 ? 100000 : 10000;
+        for (uint32_t i = 0; i < rows; i++) {
+            switch (type) {
+            case KIDSODB_INT8:
+            case KIDSODB_UINT8:
+                column.values8.push_back({uint8_t(rng())});
+                break;
+            case KIDSODB_INT16:
+            case KIDSODB_UINT16:
+                column.values16.push_back({uint16_t(rng())});
+                break;
+            case KIDSODB_INT32:
+                column.values32.push_back({uint32_t(rng())});
+                break;
+            case KIDSODB_UINT32:
+                column.values32.push_back({RandomHash(rng, known, true)});
+                break;
+            case KIDSODB_FLOAT:
+                column.values32.push_back({RandomFloatBits(rng)});
+                break;
+            case KIDSODB_VECTOR2:
+                column.values64.push_back({{float_bits(), float_bits()}});
+                break;
+            case KIDSODB_VECTOR3:
+                column.values96.push_back({{float_bits(), float_bits(), float_bits()}});
+                break;
+            case KIDSODB_VECTOR4:
+                column.values128.push_back({{float_bits(), float_bits(), float_bits(), float_bits()}});
+                break;
+            }
+        }
+        big.columns.push_back(column);
+    }
+    file.objects.push_back(big);
+    for (int i = 0; i < 5000; i++) {
+        KidsODBObject object;
+        object.name = RandomHash(rng, known, true);
+        object.type = RandomHash(rng, known, true);
+        for (uint32_t c = Pick(rng, 4); c > 0; c--)
+            object.columns.push_back(RandomColumn(rng, known, true));
+        file.objects.push_back(object);
+    }
+    ExpectStreamedAsPrinted(file, "many objects and rows");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The object database's XML document form: the elements written, every
 // message of the reader, the byte-column forms and the blob files.
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -14,8 +15,7 @@
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 
-namespace
-{
+namespace {
 
 using testing_support::FloatBits;
 using testing_support::FloatFromBits;
@@ -528,6 +528,36 @@ TEST(KidsObjDBByteColumns, BlobFilesAreReplacedOnlyWithTheWholeOutput)
     delete doc;
     EXPECT_EQ(dir.read(first), std::string(200, 'a'));
     EXPECT_EQ(dir.read(second), std::string(200, 'b'));
+}
+
+TEST(KidsObjDBByteColumns, WrittenFileReportsFailuresAsTheDocumentDoes)
+{
+    // The blob files are written before the XML file, whose failure then
+    // goes unmentioned, as when the whole document is built first.
+    testing_support::TempDir dir;
+    KidsObjDBFile writer;
+    writer.objects.resize(1);
+    writer.objects[0].columns.push_back(ByteColumn(7, std::string(200, 'a')));
+    std::filesystem::create_directories(dir.path() / "db.kidsobjdb.xml");
+    std::filesystem::create_directories(dir.path() / "db" / "0x00000000_0x00000007.bin");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.DecompileToFile(dir.file("db.kidsobjdb.xml"), true, false));
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string failed = "Decompilation of file \"" + dir.file("db.kidsobjdb.xml") + "\" failed.\n";
+    EXPECT_EQ(err.find("Cannot open for overwrite/create, the file \"" + dir.file("db") +
+                       "/0x00000000_0x00000007.bin\""),
+              0u)
+        << err;
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), failed.size())), failed) << err;
+
+    // A failed write of the text, past all buffering, fails the file.
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    writer.objects[0].columns[0].type = KIDSODB_INT8;
+    writer.objects[0].columns[0].values8.resize(100000);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.DecompileToFile("/dev/full", true, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot create/write file \"/dev/full\"\n");
 }
 
 TEST(KidsObjDBByteColumns, ClashingBlobNamesStayApart)
