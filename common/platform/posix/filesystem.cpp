@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/platform/posix/descriptors.h"
+
 static_assert(sizeof(off_t) == 8, "files above 2 GiB need a 64-bit off_t");
 
 namespace Platform {
@@ -35,27 +37,14 @@ int64_t creation_time(const std::string &path, const struct stat &st)
 FILE *regular_file_stream(int fd, const char *mode)
 {
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int error = errno;
-        close(fd);
-        errno = error;
-        return nullptr;
-    }
+    if (fstat(fd, &st) != 0)
+        return CloseFailing(fd);
     if (!S_ISREG(st.st_mode)) {
         close(fd);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, mode);
-    if (!file) {
-        int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return file;
+    return StreamOver(fd, mode);
 }
 
 } // namespace

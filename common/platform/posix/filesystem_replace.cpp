@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/platform/posix/descriptors.h"
 #include "common/platform/temp_name.h"
 
 namespace Platform {
@@ -18,36 +19,6 @@ std::string folder_of(const std::string &path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A stream over fd, which is closed when none can be had.
-FILE *stream_over(int fd, const char *mode)
-{
-    FILE *file = fdopen(fd, mode);
-    if (!file) {
-        int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return file;
-}
-
-FILE *fail_closing(int fd)
-{
-    int error = errno;
-    close(fd);
-    errno = error;
-    return nullptr;
-}
-
-// Opened as it is, cleared of O_NONBLOCK: a device or a pipe, which a new
-// file must not replace.
-FILE *write_in_place(int fd)
-{
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return stream_over(fd, "wb");
 }
 
 bool is_link(const std::string &path)
@@ -73,16 +44,16 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
     int probe = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe >= 0) {
         if (fstat(probe, &existing) != 0)
-            return fail_closing(probe);
+            return CloseFailing(probe);
         if (!S_ISREG(existing.st_mode))
-            return write_in_place(probe);
+            return StreamOver(probe, "wb"); // a device or a pipe: written in place
         close(probe);
         exists = true;
     } else if (errno == ENXIO) {
         // A pipe that nobody reads yet: wait for a reader, as any writer of
         // a pipe does.
         int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        return fd < 0 ? nullptr : write_in_place(fd);
+        return fd < 0 ? nullptr : StreamOver(fd, "wb");
     } else if (errno == ELOOP && replace_link && is_link(target)) {
         // Replaced by the rename like a missing file; what it leads to is
         // left alone.
@@ -105,7 +76,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
             }
             fchmod(fd, existing.st_mode & 07777);
         }
-        FILE *file = stream_over(fd, "wb");
+        FILE *file = StreamOver(fd, "wb");
         if (!file) {
             int error = errno;
             DiscardReplacement(candidate);

@@ -1,0 +1,37 @@
+#ifndef COMMON_PLATFORM_POSIX_DESCRIPTORS_H
+#define COMMON_PLATFORM_POSIX_DESCRIPTORS_H
+
+// Streams over open file descriptors, shared by the POSIX implementation
+// files; nothing outside common/platform/posix/ includes this.
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+// Closes fd, keeping the errno of the failure that made the caller give it
+// up; returns NULL for the caller to return.
+inline FILE *CloseFailing(int fd)
+{
+    int error = errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+}
+
+// A stream over fd, cleared of O_NONBLOCK (which an open may set so that a
+// pipe does not wait); fd is closed when no stream can be had.
+inline FILE *StreamOver(int fd, const char *mode)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, mode);
+    return file ? file : CloseFailing(fd);
+}
+
+} // namespace Platform
+
+#endif // COMMON_PLATFORM_POSIX_DESCRIPTORS_H
