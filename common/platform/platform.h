@@ -17,7 +17,8 @@
 //       (_wfopen, _wstat64, FindFirstFileExW, SHFileOperationW,
 //       CreateProcessW, the registry's and the version API's W calls...).
 //       Paths cross in the form that works whatever their length
-//       (win32/wide.h: SystemPath).
+//       (win32/wide.h: SystemPath), and the programs declare themselves
+//       long-path aware in their manifest.
 //       The command line is taken in UTF-16 and handed to main's callers in
 //       UTF-8, and a console window receives text as wide characters, so
 //       no name depends on the ANSI code page.
