@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and their tests with mingw-w64 (build-windows/),
-# checks that the programs import only DLLs that come with Windows, and runs
-# the whole suite against them under wine:
+# checks that the programs import only DLLs that come with Windows and carry
+# a manifest that declares them long-path aware, and runs the whole suite
+# against them under wine:
 #   - the unit test programs (gc_*_tests.exe), cross-built, under wine;
 #   - the end-to-end tests, built for Linux (build/), starting the Windows
 #     programs under wine, twice: under the ANSI code page 1252 (Western) and
@@ -40,6 +41,17 @@ done
 if [ "$import_failures" -ne 0 ]; then
     exit 1
 fi
+
+# Both programs carry the manifest that Windows reads when it starts them
+# (resource 1 of type 24, RT_MANIFEST), declaring them long-path aware.
+for exe in "${programs[@]}"; do
+    manifest=$(x86_64-w64-mingw32-windres -i "$exe" -J coff -O rc 2>/dev/null | sed -n '/^1 24 /,/^END/p')
+    if ! grep -q 'longPathAware>true</' <<<"$manifest"; then
+        echo "error: $(basename "$exe") carries no manifest that declares it long-path aware" >&2
+        exit 1
+    fi
+done
+echo "both programs declare themselves long-path aware in their manifest"
 
 # wine: a prefix of our own inside the build folder, quiet, without the
 # Mono and Gecko installers; what wine's shell sends to the recycle bin

@@ -16,6 +16,9 @@
 //       UTF-16 at every system call and uses the wide-character calls only
 //       (_wfopen, _wstat64, FindFirstFileExW, SHFileOperationW,
 //       CreateProcessW, the registry's and the version API's W calls...).
+//       Paths cross in the form that works whatever their length
+//       (win32/wide.h: SystemPath), and the programs declare themselves
+//       long-path aware in their manifest.
 //       The command line is taken in UTF-16 and handed to main's callers in
 //       UTF-8, and a console window receives text as wide characters, so
 //       no name depends on the ANSI code page.
@@ -25,6 +28,7 @@
 #include "common/platform/environment.h"
 #include "common/platform/filesystem.h"
 #include "common/platform/memory.h"
+#include "common/platform/paths.h"
 #include "common/platform/system.h"
 #include "common/platform/thread.h"
 

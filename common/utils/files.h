@@ -5,9 +5,11 @@
 //
 // Paths are 8-bit strings in UTF-8 (common/platform/filesystem.h hands them
 // to the system); "/" and "\" both separate components on input, and the
-// helpers that build paths join with "/". A component holding ":" (a drive)
-// or "%" (an unexpanded environment reference) is never created as a
-// directory. Files are opened and closed within one call.
+// helpers that build paths join with "/". The root of a path (a drive, or on
+// Windows a network share or device path such as "\\server\share",
+// "\\?\C:", "\\.\C:"; common/platform/paths.h) and a component holding ":"
+// (a drive) or "%" (an unexpanded environment reference) are never created
+// as directories. Files are opened and closed within one call.
 //
 // Whole-file buffers come from new[] and are released by the caller with
 // delete[]; the buffer of an empty file is a valid array of length 0.
@@ -96,9 +98,9 @@ bool RemoveDirFull(const std::string &path, bool show_ui = false, bool allow_und
 bool RenameFile(const std::string &old_path, const std::string &new_path);
 
 // Creates the directories of path, outermost first, passing over those that
-// exist, a leading separator and components holding "%" or ":"; with
-// last_is_dir the whole path is made a directory as well. False when a
-// directory cannot be created.
+// exist, its root (a leading separator, a share or a device path) and
+// components holding "%" or ":"; with last_is_dir the whole path is made a
+// directory as well. False when a directory cannot be created.
 bool CreatePath(const std::string &path, bool last_is_dir = false);
 bool CreatePath(const std::u16string &path, bool last_is_dir = false);
 
@@ -224,10 +226,14 @@ std::string GetFileNameString(const std::string &path);
 // The part before the last "/" or "\"; the whole path when it has neither.
 std::string GetDirNameString(const std::string &path);
 
-// "\" turned into "/" and every run of separators collapsed to one.
+// "\" turned into "/" and every run of separators collapsed to one, except
+// where the system reads two at the start as the opening of a root: on
+// Windows "\\server\share", "\\?\C:\x" and "\\.\C:\x" keep their two
+// ("//server/share", "//?/C:/x"); on POSIX "//x" becomes "/x".
 std::string NormalizePath(const std::string &path);
 
-// dir and name joined with "/" and normalised; name alone for an empty dir.
+// dir and name joined with "/" and normalised (NormalizePath); name alone
+// for an empty dir.
 std::string MakePathString(const std::string &dir, const std::string &name);
 
 // Copy with every "/" turned into "\".

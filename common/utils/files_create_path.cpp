@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "common/platform/filesystem.h"
+#include "common/platform/paths.h"
 
 namespace Utils {
 
@@ -22,12 +23,14 @@ int make_dir(const std::u16string &path)
 template <typename Path> bool create_path(const Path &path, bool last_is_dir)
 {
     typedef typename Path::value_type Unit;
+    // An absolute path starts with an empty component or a drive, share or
+    // device (Platform::PathRootLength): the root exists.
+    const size_t root = Platform::PathRootLength(path);
     size_t component_start = 0; // the previous separator, or 0
     for (size_t i = 0; i < path.size(); i++) {
         if (path[i] != Unit('/') && path[i] != Unit('\\'))
             continue;
-        // An absolute path starts with an empty component: the root exists.
-        if (i > 0) {
+        if (i > root) {
             Path component = path.substr(component_start, i - component_start);
             bool skip = component.find(Unit('%')) != Path::npos || component.find(Unit(':')) != Path::npos;
             if (!skip && make_dir(path.substr(0, i)) != 0 && errno != EEXIST)

@@ -3,9 +3,16 @@
 
 #include <algorithm>
 
+#include "common/platform/paths.h"
+
 namespace Utils {
 
 namespace {
+
+bool is_separator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // Position of the last "/" or "\", npos when there is neither.
 size_t last_separator(const std::string &path)
@@ -31,9 +38,17 @@ std::string NormalizePath(const std::string &path)
 {
     std::string out;
     out.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\')
-            c = '/';
+    size_t i = 0;
+    // Two separators that open a root (a network share or a device on
+    // Windows) are not one: collapsed, they would name the root of the
+    // current drive instead.
+    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]) &&
+        Platform::PathRootLength(path) > 0) {
+        out = "//";
+        i = 2;
+    }
+    for (; i < path.size(); i++) {
+        char c = path[i] == '\\' ? '/' : path[i];
         if (c == '/' && !out.empty() && out.back() == '/')
             continue;
         out += c;

@@ -31,7 +31,7 @@ TEST(PathJoining, NormalizeMakeAndWindows)
     } normal[] = {
         {"a\\\\b//c///", "a/b/c/"},
         {"", ""},
-        {"\\\\server\\share", "/server/share"},
+        {"\\x", "/x"},
         {"./../x//./y", "./../x/./y"}, // dots are left alone
     };
     for (const auto &c : normal)
@@ -48,6 +48,32 @@ TEST(PathJoining, NormalizeMakeAndWindows)
 
     EXPECT_EQ(Utils::WindowsPath("a/b\\c//d/"), "a\\b\\c\\\\d\\");
     EXPECT_EQ(Utils::WindowsPath(""), "");
+}
+
+// Two separators at the start open a network share or a device path on
+// Windows, which keeps them; collapsed they would name the root of the
+// current drive. POSIX reads a leading "//" as "/".
+TEST(PathJoining, LeadingPairOfSeparators)
+{
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    struct {
+        std::string in, windows, posix;
+    } cases[] = {
+        {"\\\\server\\share\\\\x", "//server/share/x", "/server/share/x"},
+        {"//server/share", "//server/share", "/server/share"},
+        {"\\\\?\\C:\\d\\\\e", "//?/C:/d/e", "/?/C:/d/e"},
+        {"\\\\.\\C:\\d", "//./C:/d", "/./C:/d"},
+        {"\\\\?\\UNC\\server\\share\\x", "//?/UNC/server/share/x", "/?/UNC/server/share/x"},
+        {"///server//share", "//server/share", "/server/share"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Utils::NormalizePath(c.in), windows ? c.windows : c.posix) << c.in;
+    EXPECT_EQ(Utils::MakePathString("\\\\server\\share", "db"),
+              windows ? "//server/share/db" : "/server/share/db");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ CreateResult CreateNewFile(const std::string &path)
     // file inherits the access rules of its folder (the user's own for the
     // temporary folder).
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return CreateResult::Failed;
     HANDLE file =
         CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -70,7 +70,7 @@ CreateResult CreateNewFile(const std::string &path)
 bool ReadFileVersion(const std::string &path, uint32_t &version_ms, uint32_t &version_ls)
 {
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return false;
     DWORD size = GetFileVersionInfoSizeW(name.c_str(), nullptr);
     if (size == 0)

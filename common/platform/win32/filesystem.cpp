@@ -1,6 +1,7 @@
 // File status, directories, files, 64-bit positions and 16-bit paths
 // through the wide-character calls of Windows (_wstat64, _wmkdir, _wfopen,
-// _wrename, _wremove, fseeko64): every UTF-8 path is handed over as UTF-16.
+// _wrename, _wremove, fseeko64): every UTF-8 path is handed over as UTF-16,
+// in the form of SystemPath (wide.h).
 #include "common/platform/filesystem.h"
 
 #include <cerrno>
@@ -19,9 +20,10 @@ namespace Platform {
 
 namespace {
 
-const wchar_t *wide(const std::u16string &text)
+// A 16-bit path in the form the system's file calls take it.
+std::wstring system_path(const std::u16string &path)
 {
-    return reinterpret_cast<const wchar_t *>(text.c_str());
+    return SystemPath(std::wstring(path.begin(), path.end()));
 }
 
 bool is_directory(const std::wstring &path)
@@ -45,7 +47,7 @@ bool Stat64(const std::string &path, FileStatus *status)
 {
     std::wstring name;
     struct _stat64 st;
-    if (!ToWide(path, &name) || _wstat64(name.c_str(), &st) != 0)
+    if (!ToWidePath(path, &name) || _wstat64(name.c_str(), &st) != 0)
         return false;
     status->size = static_cast<uint64_t>(st.st_size);
     status->modified = st.st_mtime;
@@ -59,7 +61,7 @@ bool Stat64(const std::string &path, FileStatus *status)
 int Mkdir(const std::string &path)
 {
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return -1;
     return _wmkdir(name.c_str());
 }
@@ -67,7 +69,7 @@ int Mkdir(const std::string &path)
 int RemoveFile(const std::string &path)
 {
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return -1;
     if (is_directory(name)) {
         errno = EISDIR;
@@ -79,7 +81,7 @@ int RemoveFile(const std::string &path)
 int RemoveEmptyDir(const std::string &path)
 {
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return -1;
     return _wrmdir(name.c_str());
 }
@@ -87,7 +89,7 @@ int RemoveEmptyDir(const std::string &path)
 FILE *OpenFile(const std::string &path, const char *mode)
 {
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return nullptr;
     return open_wide(name, mode);
 }
@@ -95,7 +97,7 @@ FILE *OpenFile(const std::string &path, const char *mode)
 int RenameFile(const std::string &old_path, const std::string &new_path)
 {
     std::wstring old_name, new_name;
-    if (!ToWide(old_path, &old_name) || !ToWide(new_path, &new_name))
+    if (!ToWidePath(old_path, &old_name) || !ToWidePath(new_path, &new_name))
         return -1;
     return _wrename(old_name.c_str(), new_name.c_str());
 }
@@ -103,7 +105,7 @@ int RenameFile(const std::string &old_path, const std::string &new_path)
 FILE *OpenRegularFile(const std::string &path, const char *mode)
 {
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return nullptr;
     if (is_directory(name)) {
         errno = EISDIR;
@@ -132,7 +134,7 @@ bool IsSameFile(FILE *file, const std::string &path)
     // Opened for no access at all, only to ask who it is; a folder needs
     // the backup flag to be opened.
     std::wstring name;
-    if (!ToWide(path, &name))
+    if (!ToWidePath(path, &name))
         return false;
     HANDLE path_handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -192,12 +194,12 @@ bool PrintToMemory(const std::function<bool(FILE *)> &print, std::string *out)
 
 int WideMkdir(const std::u16string &path)
 {
-    return _wmkdir(wide(path));
+    return _wmkdir(system_path(path).c_str());
 }
 
 FILE *WideFopen(const std::u16string &path, const std::u16string &mode)
 {
-    return _wfopen(wide(path), wide(mode));
+    return _wfopen(system_path(path).c_str(), reinterpret_cast<const wchar_t *>(mode.c_str()));
 }
 
 } // namespace Platform

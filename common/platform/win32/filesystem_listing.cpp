@@ -14,7 +14,7 @@ int FindFiles(const std::string &pattern, std::vector<DirEntry> *entries)
 {
     entries->clear();
     std::wstring wide_pattern;
-    if (!ToWide(pattern, &wide_pattern))
+    if (!ToWidePath(pattern, &wide_pattern))
         return ERROR_INVALID_NAME;
     WIN32_FIND_DATAW data;
     HANDLE search =

@@ -82,7 +82,7 @@ bool RemoveTree(const std::string &path, unsigned flags)
     // The shell expands wildcards in the names it is given: a path holding
     // one could delete far more than one tree.
     std::wstring name;
-    if (path.empty() || path.find_first_of("*?") != std::string::npos || !ToWide(path, &name))
+    if (path.empty() || path.find_first_of("*?") != std::string::npos || !ToWidePath(path, &name))
         return false;
 
     std::wstring target = without_trailing_separators(name);

@@ -109,7 +109,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
     // What opening the target for writing would meet, without emptying it;
     // a folder, a read-only file or one that is locked refuses the access.
     std::wstring wide_target;
-    if (!ToWide(target, &wide_target))
+    if (!ToWidePath(target, &wide_target))
         return nullptr;
     HANDLE probe = CreateFileW(wide_target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -140,7 +140,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
     std::string folder = folder_of(target);
     auto create = [](const std::string &candidate) -> FILE * {
         std::wstring wide_candidate;
-        if (!ToWide(candidate, &wide_candidate))
+        if (!ToWidePath(candidate, &wide_candidate))
             return nullptr;
         HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -162,7 +162,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
 int CommitReplacement(const std::string &temp_path, const std::string &target)
 {
     std::wstring wide_temp, wide_target;
-    if (!ToWide(temp_path, &wide_temp) || !ToWide(target, &wide_target))
+    if (!ToWidePath(temp_path, &wide_temp) || !ToWidePath(target, &wide_target))
         return -1;
     if (!MoveFileExW(wide_temp.c_str(), wide_target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         set_errno_from_system();
@@ -174,7 +174,7 @@ int CommitReplacement(const std::string &temp_path, const std::string &target)
 int DiscardReplacement(const std::string &temp_path)
 {
     std::wstring wide_temp;
-    if (!ToWide(temp_path, &wide_temp))
+    if (!ToWidePath(temp_path, &wide_temp))
         return -1;
     if (!DeleteFileW(wide_temp.c_str())) {
         set_errno_from_system();
@@ -188,7 +188,7 @@ FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
     // The reparse point itself is opened, never what it leads to; a folder
     // opens only with the backup flag, and is then refused by its kind.
     std::wstring wide_path;
-    if (!ToWide(path, &wide_path))
+    if (!ToWidePath(path, &wide_path))
         return nullptr;
     HANDLE handle =
         CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
