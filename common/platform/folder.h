@@ -51,7 +51,9 @@ public:
     // Opens the folder at path ("" for the current folder). With
     // refuse_link a link at path itself is refused (ELOOP), never followed;
     // the folders on the way to it are followed as the system follows them.
-    // Anything but a folder is refused with ENOTDIR. False with errno set.
+    // Anything but a folder is refused with ENOTDIR (ENOENT on Windows, as
+    // its own calls answer for a file taken as a folder). False with errno
+    // set.
     bool Open(const std::string &path, bool refuse_link);
 
     // Lets the folder go; on Windows it may be removed or renamed again.
@@ -90,7 +92,8 @@ public:
     // Gives backup_name (which must not exist) the file that name holds,
     // so that it outlives name's replacement. name may still hold it after
     // (POSIX: a second link) or not (Windows, or a file system without
-    // links: a rename). 0, or -1 with errno set.
+    // links: a rename). A folder is refused as writing it would be (EISDIR;
+    // EACCES on Windows). 0, or -1 with errno set.
     int KeepAside(const std::string &name, const std::string &backup_name) const;
 
     // Renames the entry from to, in one step, replacing whatever to names

@@ -145,6 +145,10 @@ FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp
 
 int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
 {
+    if (Kind(name) == EntryKind::Folder) {
+        errno = EISDIR; // a folder is never a file of the set
+        return -1;
+    }
     int fd = fd_of(handle_);
     if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0)
         return 0;

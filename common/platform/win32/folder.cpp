@@ -73,7 +73,7 @@ bool Folder::Open(const std::string &path, bool refuse_link)
     else if (refuse_link && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         error = ELOOP;
     else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        error = ENOTDIR;
+        error = ENOENT; // Windows' own answer for a file taken as a folder
     if (error != 0) {
         CloseHandle(handle);
         errno = error;
@@ -135,6 +135,10 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name) c
     std::wstring from, to;
     if (!ToWide(EntryPath(name), &from) || !ToWide(EntryPath(backup_name), &to))
         return -1;
+    if (Kind(name) == EntryKind::Folder) {
+        errno = EACCES; // a folder is never a file of the set; Windows' answer to writing one
+        return -1;
+    }
     // A rename, which fails when another program holds the file open without
     // letting it be deleted: then nothing has changed.
     return MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : fail_with_system_error();
