@@ -210,8 +210,6 @@ FileSet::FileSet(const std::string &main_path) : main_path_(main_path)
         return;
     record_name_ = GetFileNameString(RecordPath(main_path));
     tag_ = Platform::NewFileTag();
-    if (!record_folder_.Open(folder_part(main_path), false))
-        record_name_.clear(); // nothing can be written there; Create will say why
 }
 
 FileSet::~FileSet()
@@ -256,6 +254,11 @@ int FileSet::AddFolder(const std::string &path, Role role, bool *created)
     }
 
     // How the record names it: its own folder, or a folder directly in it.
+    // Once the record is written, only its own folder may still come.
+    if (record_written_ && canonical(path) != canonical(folder_part(main_path_))) {
+        errno = EINVAL;
+        return -1;
+    }
     if (!record_name_.empty()) {
         std::string record_folder = folder_part(main_path_);
         std::string leaf = GetFileNameString(canonical(path));
@@ -311,6 +314,12 @@ bool FileSet::StartRecord()
     record.main_name = GetFileNameString(main_path_);
     for (const FolderEntry &folder : folders_)
         record.folders.push_back(folder.spec);
+    if (!record_folder_.Open(folder_part(main_path_), false))
+        return false;
+    if (record_folder_.Kind(record.main_name) == Platform::EntryKind::Special) {
+        record_name_.clear(); // a main file that is a device or a pipe is no file of a set
+        return true;
+    }
     bool in_place = false;
     FILE *file = record_folder_.CreateReplacement(record_name_, record_name_, kMainRules, &in_place);
     if (!file)
