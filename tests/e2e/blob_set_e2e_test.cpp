@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 const char kCompiled[] = "File succesfully compiled.\n";
+const char kNoNamesFile[] =
+    "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
+    "or directoryWarning: cannot load names file (master.bin).\nDecompiled file will be "
+    "very cryptic.\n";
 
 // A database of one object with count blob columns, each 200 bytes of fill.
 std::string database(int count, char fill)
@@ -92,7 +96,8 @@ double decompile_seconds(const std::string &bytes)
 // hidden file.
 TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
 {
-    const int kBlobs = 1500;
+    // Fewer under wine, where each start of a program costs about a second.
+    const int kBlobs = e2e::WindowsPrograms() ? 500 : 1500;
     const std::string earlier = database(kBlobs, 'o');
     const std::string newer = database(kBlobs, 'n');
     TempDir reference;
@@ -101,7 +106,7 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
     fs::remove(reference.path() / "db.kidsobjdb");
     const double seconds = decompile_seconds(newer);
 
-    const int kStops = 16;
+    const int kStops = e2e::WindowsPrograms() ? 8 : 16;
     int found_earlier = 0;
     int found_newer = 0;
     for (int stop = 0; stop < kStops; stop++) {
@@ -177,7 +182,7 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
     waitpid(holder, &status, 0);
     fs::remove(dir.path() / "stop");
 
-    EXPECT_EQ(run.err, "Cannot open for overwrite/create, the file \"./" + held +
+    EXPECT_EQ(run.err, kNoNamesFile + std::string("Cannot open for overwrite/create, the file \"./") + held +
                            "\"\nError given by the system: Permission denied\nDecompilation failed.\n");
     ASSERT_EQ(dir.list(), names);
     for (size_t i = 0; i < names.size(); i++) {
