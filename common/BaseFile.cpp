@@ -206,7 +206,7 @@ bool BaseFile::DecompileToFile(const std::string &path, bool show_error, bool bu
 
 bool BaseFile::WriteXmlFile(const std::string &path, bool show_error, bool build_path,
                             const std::function<bool()> &prepare,
-                            const std::function<bool(Utils::TextFileWriter &)> &print)
+                            const std::function<bool(Utils::TextFileWriter &)> &print, Utils::FileSet *set)
 {
     if (!prepare()) {
         if (show_error)
@@ -221,7 +221,7 @@ bool BaseFile::WriteXmlFile(const std::string &path, bool show_error, bool build
     // The text goes out with CR LF line ends, so the bytes are the same on
     // every system, and the file is replaced only when written whole.
     Utils::TextFileWriter file;
-    if (!file.Open(path) || !print(file) || !file.Commit()) {
+    if (!file.Open(path, set) || !print(file) || !file.Commit()) {
         if (show_error)
             DebugPrintf("Cannot create/write file \"%s\"\n", path.c_str());
         return false;

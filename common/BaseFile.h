@@ -25,8 +25,9 @@
 
 class TiXmlDocument;
 namespace Utils {
+class FileSet;
 class TextFileWriter;
-}
+} // namespace Utils
 
 class BaseFile {
 public:
@@ -143,11 +144,13 @@ protected:
     // What DecompileToFile does, for an object that writes its XML text
     // itself: runs prepare (false: the decompilation failed), creates the
     // directories of path with build_path, then has print write the text
-    // (LF line ends) into the new file that replaces path once complete.
-    // Failures are reported as DecompileToFile reports them.
+    // (LF line ends) into the new file that replaces path once complete; with
+    // set, the new file is the set's main file, put in place by the set's
+    // commit. Failures are reported as DecompileToFile reports them.
     bool WriteXmlFile(const std::string &path, bool show_error, bool build_path,
                       const std::function<bool()> &prepare,
-                      const std::function<bool(Utils::TextFileWriter &)> &print);
+                      const std::function<bool(Utils::TextFileWriter &)> &print,
+                      Utils::FileSet *set = nullptr);
 };
 
 #endif // COMMON_BASEFILE_H

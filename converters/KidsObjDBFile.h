@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,9 +19,8 @@
 
 #include "common/BaseFile.h"
 
-namespace Utils {
-class PendingFiles;
-}
+struct KidsODBBlobPlan;
+class KidsODBBlobReader;
 
 // Column type codes. DO NOT CHANGE THESE VALUES: they are stored in the file.
 // Codes 6, 7, 9, 11 and every code above 13 are invalid. Each valid code has
@@ -105,15 +106,18 @@ static_assert(sizeof(KidsODBColumnHeader) == 12, "on-disk layout");
 // Keeps the blob file names of one decompilation unique: names are compared
 // without letter case in every script (Unicode's simple upper case), as the
 // folders of Windows and macOS compare them, so that a folder made on any
-// system can move to any other.
+// system can move to any other. Claiming n names takes time linear in n.
 class KidsODBBlobNames {
 public:
     // Returns file_name, or file_name with "_2", "_3", ... before its ".bin"
-    // when that name (in any letter case) was handed out before; records it.
-    std::string Claim(const std::string &file_name);
+    // (the first that is free) when that name (in any letter case) was handed
+    // out before or taken(name) says it is not to be used; records it.
+    std::string Claim(const std::string &file_name,
+                      const std::function<bool(const std::string &)> &taken = nullptr);
 
 private:
-    std::unordered_set<std::string> used_;
+    std::unordered_set<std::string> used_;           // upper case
+    std::unordered_map<std::string, unsigned> next_; // upper-case stem: the first suffix not yet tried
 };
 
 struct KidsODBColumn {
@@ -145,15 +149,15 @@ struct KidsODBColumn {
 
     // Appends a "Column" element to parent and returns it; null when a blob
     // file cannot be written. object_name is the object's name text, which
-    // names its blob files; blob_names, when given, keeps blob file names
-    // unique across one document. blob_files, when given, receives the blob
-    // file to put in place with the rest of the document; without it the
-    // blob file is replaced at once.
+    // names its blob files. With blob_plan, a column in the blob form takes
+    // the next name of the plan, whose files are written already; without
+    // it, the column writes its own blob file, replacing the earlier one.
     TiXmlElement *Decompile(TiXmlNode *parent, const std::string &object_name, const std::string &blob_dir,
-                            KidsODBBlobNames *blob_names = nullptr,
-                            Utils::PendingFiles *blob_files = nullptr) const;
-    // Reads a "Column" element; false after a message.
-    bool Compile(const TiXmlElement *root, const std::string &blob_dir);
+                            KidsODBBlobPlan *blob_plan = nullptr) const;
+    // Reads a "Column" element; false after a message. blob_reader, when
+    // given, reads the blob files of the whole document from one folder.
+    bool Compile(const TiXmlElement *root, const std::string &blob_dir,
+                 KidsODBBlobReader *blob_reader = nullptr);
 };
 
 struct KidsODBObject {
@@ -166,12 +170,13 @@ struct KidsODBObject {
     std::vector<KidsODBColumn> columns;
 
     // Appends an "Object" element to parent and returns it; null when one of
-    // its columns fails. blob_names and blob_files as for a column.
+    // its columns fails. blob_plan as for a column.
     TiXmlElement *Decompile(TiXmlNode *parent, const std::string &blob_dir,
-                            KidsODBBlobNames *blob_names = nullptr,
-                            Utils::PendingFiles *blob_files = nullptr) const;
-    // Reads an "Object" element; false after a message.
-    bool Compile(const TiXmlElement *root, const std::string &blob_dir);
+                            KidsODBBlobPlan *blob_plan = nullptr) const;
+    // Reads an "Object" element; false after a message. blob_reader as for a
+    // column.
+    bool Compile(const TiXmlElement *root, const std::string &blob_dir,
+                 KidsODBBlobReader *blob_reader = nullptr);
 };
 
 class KidsObjDBFile : public BaseFile {
@@ -184,8 +189,8 @@ public:
     bool Load(const uint8_t *buffer, size_t size) override;
 
     // Builds the XML document and writes its blob files; null when a blob
-    // file cannot be written. The blob files are replaced only once all of
-    // them are complete.
+    // file cannot be written. The blob files are replaced together, only
+    // once all of them are complete.
     TiXmlDocument *Decompile() const override;
     // Replaces the database by the document's content; false after a message.
     bool Compile(TiXmlDocument *doc, bool compile_flag = false) override;
@@ -194,12 +199,15 @@ public:
     // its blob files. The file's bytes are those that BaseFile's operation
     // writes for the document of Decompile, and so are the blob files, the
     // messages and the result; but the text is written a piece at a time, so
-    // that no more than a piece of it is in memory at once. The blob files
-    // are written first and put in place only after the XML file: a failure
-    // anywhere leaves the earlier XML file and blob files as they were.
+    // that no more than a piece of it is in memory at once. The XML file and
+    // its blob files are one set (Utils::FileSet): all are written first and
+    // then put in place together, so a failure anywhere, or a kill at any
+    // moment, never leaves the earlier set mixed with the new one. It begins
+    // by putting right what a stopped run left of the set.
     bool DecompileToFile(const std::string &path, bool show_error = true, bool build_path = false) override;
-    // Sets the blob directory from the XML path, then runs BaseFile's
-    // operation of the same name and returns its result.
+    // Sets the blob directory from the XML path, puts right what a stopped
+    // run left of the set, then runs BaseFile's operation of the same name
+    // and returns its result.
     bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false) override;
 
     // Returns a new[] buffer holding the whole binary file and its size, or

@@ -1,11 +1,14 @@
 // Byte columns in the XML form: the string, string-list and blob-file forms,
 // blob file names and the blob directory.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 #include "common/Utils.h"
 #include "common/debug.h"
+#include "common/platform/folder.h"
+#include "common/utils/file_set.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/KidsObjDBFile_xml.h"
 #include "converters/names.h"
@@ -63,11 +66,14 @@ bool is_unsafe_file_char(unsigned char c)
     return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
 }
 
-// Windows opens a device instead of a file for these names, whatever follows
-// the first dot.
+// Windows opens a device instead of a file for these names, in any letter
+// case, whatever follows them after a dot: the names of its devices, and
+// COM and LPT followed by a digit or by a superscript 1, 2 or 3.
 bool is_device_name(const std::string &stem)
 {
-    static const char *const devices[] = {"con", "prn", "aux", "nul"};
+    static const char *const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    static const char *const ports[] = {"com", "lpt"};
+    static const char *const superscripts[] = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}; // ¹ ² ³
     std::string lower = Utils::ToLowerCase(stem);
     while (!lower.empty() && (lower.back() == ' ' || lower.back() == '.'))
         lower.pop_back();
@@ -75,8 +81,18 @@ bool is_device_name(const std::string &stem)
         if (lower == device)
             return true;
     }
-    return lower.size() == 4 && (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) &&
-           lower[3] >= '1' && lower[3] <= '9';
+    for (const char *port : ports) {
+        if (lower.compare(0, 3, port) != 0)
+            continue;
+        std::string number = lower.substr(3);
+        if (number.size() == 1 && number[0] >= '0' && number[0] <= '9')
+            return true;
+        for (const char *superscript : superscripts) {
+            if (number == superscript)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::string hex_text(uint32_t hash)
@@ -136,13 +152,30 @@ size_t KidsODBColumn::GetStringArray(std::vector<std::string> &list) const
     return list.size();
 }
 
-std::string KidsODBBlobNames::Claim(const std::string &file_name)
+std::string KidsODBBlobNames::Claim(const std::string &file_name,
+                                    const std::function<bool(const std::string &)> &taken)
 {
+    std::string upper;
+    auto is_free = [this, &taken, &upper](const std::string &candidate) {
+        upper = Utils::SimpleUpperCaseUtf8(candidate);
+        return used_.count(upper) == 0 && !(taken && taken(candidate));
+    };
+    if (is_free(file_name)) {
+        used_.insert(upper);
+        return file_name;
+    }
+    // Suffixes below next_ of a stem are all handed out (or taken), and stay
+    // so: the search for a stem goes on where it last stopped.
     std::string stem = file_name.substr(0, file_name.size() - 4); // without ".bin"
-    std::string candidate = file_name;
-    for (unsigned n = 2; !used_.insert(Utils::SimpleUpperCaseUtf8(candidate)).second; n++)
-        candidate = stem + "_" + std::to_string(n) + ".bin";
-    return candidate;
+    unsigned &n = next_.emplace(Utils::SimpleUpperCaseUtf8(stem), 2).first->second;
+    for (;; n++) {
+        std::string candidate = stem + "_" + std::to_string(n) + ".bin";
+        if (is_free(candidate)) {
+            used_.insert(upper);
+            n++;
+            return candidate;
+        }
+    }
 }
 
 bool kidsobjdb_xml_safe(const std::string &text)
@@ -227,17 +260,14 @@ std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffi
     return Utils::MakePathString(dir, file);
 }
 
-KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column, const std::string &object_text,
-                                  const std::string &column_text, const std::string &blob_dir,
-                                  KidsODBBlobNames *blob_names, Utils::PendingFiles *blob_files,
-                                  BlobWrite blob_write)
+KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column)
 {
     KidsODBRowsForm form;
     size_t count = column.values8.size();
     if (column.IsString()) {
         std::string text = column_bytes(column, count - 1);
         if (kidsobjdb_xml_safe(text)) {
-            form.result = ByteFormResult::Written;
+            form.used = true;
             form.attribute = "value";
             form.text = std::move(text);
             return form;
@@ -252,36 +282,176 @@ KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column, const std::string
         // blanks at their ends, and reads "NULL" as empty: use it only when
         // it reads back to the same bytes.
         if (kidsobjdb_xml_safe(text) && multi_str_bytes(text) == column_bytes(column, count)) {
-            form.result = ByteFormResult::Written;
+            form.used = true;
             form.attribute = "multi_str";
             form.text = std::move(text);
             return form;
         }
     }
 
-    if (!column.IsBlob())
-        return form;
-
-    std::string file_name = kidsobjdb_blob_file_name(object_text, column_text);
-    if (blob_names)
-        file_name = blob_names->Claim(file_name);
-    if (blob_write == BlobWrite::Write) {
-        std::string path = Utils::MakePathString(blob_dir, file_name);
-        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(column.values8.data());
-        Utils::PendingFiles own_file(Utils::PendingFiles::Links::Replace);
-        Utils::PendingFiles *files = blob_files ? blob_files : &own_file;
-        if (!files->Write(path, bytes, count, true, true) || !own_file.Commit(true)) {
-            form.result = ByteFormResult::Failed;
-            return form;
-        }
+    if (column.IsBlob()) {
+        form.used = true;
+        form.attribute = "binary";
     }
-    form.result = ByteFormResult::Written;
-    form.attribute = "binary";
-    form.text = std::move(file_name);
     return form;
 }
 
-bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, const std::string &blob_dir)
+namespace {
+
+// Why the blob folder at blob_dir cannot hold a set of blob files; "" when
+// it can. A name that is empty, "." or ".." is another folder (the XML
+// file's own, or the one above it); a name the system changes is the folder
+// of another XML file.
+const char *blob_folder_refusal(const std::string &blob_dir)
+{
+    std::string name = Utils::GetFileNameString(blob_dir);
+    if (name.empty() || name == "." || name == "..")
+        return "its name is empty, \".\" or \"..\"";
+    if (!Platform::KeepsNameAsGiven(name))
+        return "Windows drops the dots and blanks at the end of a folder name";
+    return nullptr;
+}
+
+} // namespace
+
+KidsODBBlobFiles::KidsODBBlobFiles(const std::string &blob_dir, const std::string &main_path)
+    : blob_dir_(blob_dir), main_path_(main_path), set_(new Utils::FileSet(main_path))
+{
+}
+
+KidsODBBlobFiles::~KidsODBBlobFiles()
+{
+    // The set goes first: its new files, and its hold on the folder.
+    set_.reset();
+    if (created_folder_ && !committed_)
+        Utils::RemoveEmptyDir(blob_dir_);
+}
+
+void KidsODBBlobFiles::AddDatabase(const KidsObjDBFile &file)
+{
+    for (const KidsODBObject &object : file.objects) {
+        std::string object_text;
+        for (const KidsODBColumn &column : object.columns) {
+            if (!column.IsBlob() || std::strcmp(kidsodb_rows_form(column).attribute, "binary") != 0)
+                continue;
+            if (object_text.empty())
+                object_text = kidsobjdb_name_text(object.name);
+            Add(column, object_text);
+        }
+    }
+}
+
+void KidsODBBlobFiles::Add(const KidsODBColumn &column, const std::string &object_text)
+{
+    blobs_.push_back({&column, kidsobjdb_blob_file_name(object_text, kidsobjdb_name_text(column.name))});
+}
+
+bool KidsODBBlobFiles::Write()
+{
+    if (blobs_.empty())
+        return true;
+    if (const char *reason = blob_folder_refusal(blob_dir_)) {
+        DebugPrintf("The blob directory \"%s\" cannot be used: %s.\n", blob_dir_.c_str(), reason);
+        return false;
+    }
+    int folder = set_->AddFolder(blob_dir_, Utils::FileSet::Role::Owned, &created_folder_);
+    if (folder < 0) {
+        if (errno == ELOOP)
+            DebugPrintf("The blob directory \"%s\" is a link, which is never followed.\n", blob_dir_.c_str());
+        else
+            Utils::ReportWriteFailure(Utils::MakePathString(blob_dir_, blobs_[0].file_name));
+        return false;
+    }
+
+    // On Windows a name may reach another file through its short name: such
+    // a name is taken, as one handed out before is.
+    const Platform::Folder &dir = set_->GetFolder(folder);
+    auto taken = [&dir](const std::string &name) { return dir.IsAliasOfOther(name); };
+    KidsODBBlobNames names;
+    for (const Blob &blob : blobs_) {
+        std::string name = names.Claim(blob.file_name, taken);
+        plan_.names.push_back(name);
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(blob.column->values8.data());
+        if (!set_->Write(folder, name, bytes, blob.column->values8.size())) {
+            Utils::ReportWriteFailure(dir.EntryPath(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KidsODBBlobFiles::Commit()
+{
+    std::string failed;
+    if (!set_->Commit(&failed)) {
+        if (failed == main_path_)
+            DebugPrintf("Cannot create/write file \"%s\"\n", failed.c_str());
+        else
+            Utils::ReportWriteFailure(failed);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+bool kidsodb_recover_blob_set(const std::string &path)
+{
+    if (Utils::FileSet::Recover(path))
+        return true;
+    const char *reason = std::strerror(errno);
+    DebugPrintf("An earlier conversion of \"%s\" was stopped while it replaced the file and its blob files, "
+                "and what it left cannot be put right.\nError given by the system: %s\n",
+                path.c_str(), reason);
+    return false;
+}
+
+bool KidsODBBlobReader::Read(const std::string &name, int line, KidsODBColumn &column)
+{
+    if (!folder_.IsOpen()) {
+        if (const char *reason = blob_folder_refusal(blob_dir_)) {
+            DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" cannot be used: %s.", line,
+                        blob_dir_.c_str(), reason);
+            return false;
+        }
+        // The blob folder may come from anywhere: a link as the folder, or in
+        // it, could lead to any file of the system.
+        if (!folder_.Open(blob_dir_, true)) {
+            if (errno == ELOOP) {
+                DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" is a link, which is never "
+                            "followed.",
+                            line, blob_dir_.c_str());
+            } else {
+                const char *reason = std::strerror(errno);
+                DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s",
+                            Utils::MakePathString(blob_dir_, name).c_str(), reason);
+            }
+            return false;
+        }
+    }
+
+    uint8_t *data = nullptr;
+    uint64_t size = 0;
+    switch (Utils::ReadFolderEntry(folder_, name, kMaxColumnBytes, &data, &size, true)) {
+    case Utils::EntryRead::Done:
+        set_column_bytes(column, data, size_t(size));
+        delete[] data;
+        return true;
+    case Utils::EntryRead::NotAFile:
+        DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                    "directory, but \"%s\" is a link or not a regular file.",
+                    line, folder_.EntryPath(name).c_str());
+        return false;
+    case Utils::EntryRead::TooLarge:
+        DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
+                    folder_.EntryPath(name).c_str());
+        return false;
+    case Utils::EntryRead::Failed:
+        break;
+    }
+    return false;
+}
+
+bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, KidsODBBlobReader &reader)
 {
     int line = rows->Row();
     if (column.type != KIDSODB_UINT8) {
@@ -312,29 +482,7 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
                         line);
             return false;
         }
-        std::string path = Utils::MakePathString(blob_dir, text);
-        // The blob folder may come from anywhere: a link in it could lead to
-        // any file of the system, so only a regular file itself is read.
-        uint8_t *data = nullptr;
-        uint64_t size = 0;
-        switch (Utils::ReadFolderEntry(path, kMaxColumnBytes, &data, &size, true)) {
-        case Utils::EntryRead::Done:
-            set_column_bytes(column, data, size_t(size));
-            delete[] data;
-            return true;
-        case Utils::EntryRead::NotAFile:
-            DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
-                        "directory, but \"%s\" is a link or not a regular file.",
-                        line, path.c_str());
-            return false;
-        case Utils::EntryRead::TooLarge:
-            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
-                        path.c_str());
-            return false;
-        case Utils::EntryRead::Failed:
-            break;
-        }
-        return false;
+        return reader.Read(text, line, column);
     }
 
     DebugPrintf(
@@ -347,5 +495,7 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
 bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb");
+    if (!kidsodb_recover_blob_set(path))
+        return false;
     return BaseFile::CompileFromFile(path, show_error, compile_flag);
 }

@@ -60,7 +60,8 @@ template <typename Row> bool read_value(KidsODBRowKind kind, const TiXmlElement 
 
 } // namespace
 
-bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_dir)
+bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_dir,
+                            KidsODBBlobReader *blob_reader)
 {
     std::string name_text;
     std::string type_text;
@@ -90,7 +91,7 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
     values128.clear();
 
     const KidsODBRowKind kind = definition->kind;
-    return kidsodb_visit_rows(*this, [this, root, kind, &blob_dir](auto &rows) {
+    return kidsodb_visit_rows(*this, [this, root, kind, &blob_dir, blob_reader](auto &rows) {
         for (const TiXmlElement *child = root->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             const std::string &tag = child->ValueStr();
@@ -103,14 +104,18 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
                 rows.push_back(row);
             } else if (tag == "Rows") {
                 // A "Rows" element holds the whole column.
-                return kidsodb_read_rows_element(*this, child, blob_dir);
+                if (blob_reader)
+                    return kidsodb_read_rows_element(*this, child, *blob_reader);
+                KidsODBBlobReader own_reader(blob_dir);
+                return kidsodb_read_rows_element(*this, child, own_reader);
             }
         }
         return true;
     });
 }
 
-bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_dir)
+bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_dir,
+                            KidsODBBlobReader *blob_reader)
 {
     std::string text;
     if (!Utils::ReadAttrUnsigned(root, "version", &version)) {
@@ -147,7 +152,7 @@ bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_di
     for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (child->ValueStr() != "Column")
             continue;
-        if (!columns[index++].Compile(child, blob_dir))
+        if (!columns[index++].Compile(child, blob_dir, blob_reader))
             return false;
     }
     return true;
@@ -179,11 +184,12 @@ bool KidsObjDBFile::Compile(TiXmlDocument *doc, bool)
     name_file = hash_or_name(text);
 
     objects.resize(size_t(Utils::GetElemCount(root, "Object", nullptr)));
+    KidsODBBlobReader blob_reader(blob_dir);
     size_t index = 0;
     for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (child->ValueStr() != "Object")
             continue;
-        if (!objects[index++].Compile(child, blob_dir))
+        if (!objects[index++].Compile(child, blob_dir, &blob_reader))
             return false;
     }
     return true;

@@ -106,8 +106,7 @@ void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBVa
 }
 
 TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &object_name,
-                                       const std::string &blob_dir, KidsODBBlobNames *blob_names,
-                                       Utils::PendingFiles *blob_files) const
+                                       const std::string &blob_dir, KidsODBBlobPlan *blob_plan) const
 {
     std::unique_ptr<TiXmlElement> element(new TiXmlElement("Column"));
     std::string name_text = kidsobjdb_name_text(name);
@@ -119,10 +118,20 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
 
     KidsODBRowsForm form;
     if (type == KIDSODB_UINT8)
-        form = kidsodb_rows_form(*this, object_name, name_text, blob_dir, blob_names, blob_files);
-    if (form.result == ByteFormResult::Failed)
-        return nullptr;
-    if (form.result == ByteFormResult::Written) {
+        form = kidsodb_rows_form(*this);
+    if (form.used && std::strcmp(form.attribute, "binary") == 0) {
+        if (blob_plan) {
+            form.text = blob_plan->names[blob_plan->next++];
+        } else {
+            // On its own, the column writes its blob file itself.
+            KidsODBBlobFiles blob_files(blob_dir, "");
+            blob_files.Add(*this, object_name);
+            if (!blob_files.Write() || !blob_files.Commit())
+                return nullptr;
+            form.text = blob_files.Plan().names[0];
+        }
+    }
+    if (form.used) {
         TiXmlElement *rows = new TiXmlElement("Rows");
         rows->SetAttribute(form.attribute, form.text);
         element->LinkEndChild(rows);
@@ -136,7 +145,7 @@ TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &obj
 }
 
 TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blob_dir,
-                                       KidsODBBlobNames *blob_names, Utils::PendingFiles *blob_files) const
+                                       KidsODBBlobPlan *blob_plan) const
 {
     std::string name_text = kidsobjdb_name_text(name);
     std::unique_ptr<TiXmlElement> element(new TiXmlElement("Object"));
@@ -150,7 +159,7 @@ TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blo
     }
 
     for (const KidsODBColumn &column : columns) {
-        if (!column.Decompile(element.get(), name_text, blob_dir, blob_names, blob_files))
+        if (!column.Decompile(element.get(), name_text, blob_dir, blob_plan))
             return nullptr;
     }
 
@@ -161,6 +170,13 @@ TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blo
 
 TiXmlDocument *KidsObjDBFile::Decompile() const
 {
+    // The blob files are written first and replaced together, once every
+    // one of them is complete.
+    KidsODBBlobFiles blob_files(blob_dir, "");
+    blob_files.AddDatabase(*this);
+    if (!blob_files.Write())
+        return nullptr;
+
     std::unique_ptr<TiXmlDocument> doc(new TiXmlDocument());
     doc->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
 
@@ -168,16 +184,11 @@ TiXmlDocument *KidsObjDBFile::Decompile() const
     root->SetAttribute("version", int(version));
     root->SetAttribute("platform", int(platform));
     root->SetAttribute("name_file", kidsobjdb_name_text(name_file));
-
-    // The blob files wait for each other: none replaces an earlier one
-    // before all of them are complete.
-    Utils::PendingFiles blob_files(Utils::PendingFiles::Links::Replace);
-    KidsODBBlobNames blob_names;
     for (const KidsODBObject &object : objects) {
-        if (!object.Decompile(root.get(), blob_dir, &blob_names, &blob_files))
+        if (!object.Decompile(root.get(), blob_dir, &blob_files.Plan()))
             return nullptr;
     }
-    if (!blob_files.Commit(true))
+    if (!blob_files.Commit())
         return nullptr;
 
     doc->LinkEndChild(root.release());

@@ -156,28 +156,6 @@ private:
     std::string text_;
 };
 
-// Writes the blob files of every byte column written in the blob form, in
-// the order and with the names that Decompile gives them; false when one
-// cannot be written (reported).
-bool write_blob_files(const KidsObjDBFile &file, Utils::PendingFiles &blob_files)
-{
-    KidsODBBlobNames blob_names;
-    for (const KidsODBObject &object : file.objects) {
-        std::string object_text;
-        for (const KidsODBColumn &column : object.columns) {
-            if (!column.IsBlob())
-                continue;
-            if (object_text.empty())
-                object_text = kidsobjdb_name_text(object.name);
-            KidsODBRowsForm form = kidsodb_rows_form(column, object_text, kidsobjdb_name_text(column.name),
-                                                     file.blob_dir, &blob_names, &blob_files);
-            if (form.result == ByteFormResult::Failed)
-                return false;
-        }
-    }
-    return true;
-}
-
 void print_rows(XmlPrinter &out, const KidsODBColumn &column, KidsODBRowKind kind)
 {
     std::string value;
@@ -191,8 +169,7 @@ void print_rows(XmlPrinter &out, const KidsODBColumn &column, KidsODBRowKind kin
     });
 }
 
-void print_column(XmlPrinter &out, const KidsODBColumn &column, const std::string &object_text,
-                  const std::string &blob_dir, KidsODBBlobNames &blob_names)
+void print_column(XmlPrinter &out, const KidsODBColumn &column, KidsODBBlobPlan &blob_plan)
 {
     std::string name_text = kidsobjdb_name_text(column.name);
     const KidsODBColumnTypeDefinition *definition = kidsodb_column_type(column.type);
@@ -203,9 +180,10 @@ void print_column(XmlPrinter &out, const KidsODBColumn &column, const std::strin
 
     KidsODBRowsForm form;
     if (column.type == KIDSODB_UINT8)
-        form = kidsodb_rows_form(column, object_text, name_text, blob_dir, &blob_names, nullptr,
-                                 BlobWrite::NameOnly);
-    if (form.result == ByteFormResult::Written) {
+        form = kidsodb_rows_form(column);
+    if (form.used && std::strcmp(form.attribute, "binary") == 0)
+        form.text = blob_plan.names[blob_plan.next++];
+    if (form.used) {
         out.Put(">");
         out.NewLine(kRowDepth);
         out.Put("<Rows");
@@ -222,8 +200,7 @@ void print_column(XmlPrinter &out, const KidsODBColumn &column, const std::strin
     out.Put("</Column>");
 }
 
-void print_object(XmlPrinter &out, const KidsODBObject &object, const std::string &blob_dir,
-                  KidsODBBlobNames &blob_names)
+void print_object(XmlPrinter &out, const KidsODBObject &object, KidsODBBlobPlan &blob_plan)
 {
     std::string name_text = kidsobjdb_name_text(object.name);
     out.NewLine(kObjectDepth);
@@ -242,16 +219,15 @@ void print_object(XmlPrinter &out, const KidsODBObject &object, const std::strin
     }
     out.Put(">");
     for (const KidsODBColumn &column : object.columns) {
-        print_column(out, column, name_text, blob_dir, blob_names);
+        print_column(out, column, blob_plan);
         out.Pass();
     }
     out.NewLine(kObjectDepth);
     out.Put("</Object>");
 }
 
-// Prints the whole document; the blob files are named as write_blob_files
-// named them.
-void print_database(const KidsObjDBFile &file, Utils::TextFileWriter &text_file)
+// Prints the whole document, the blob files named as planned.
+void print_database(const KidsObjDBFile &file, Utils::TextFileWriter &text_file, KidsODBBlobPlan &blob_plan)
 {
     XmlPrinter out(text_file);
     out.Put("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KidsObjDB");
@@ -262,9 +238,8 @@ void print_database(const KidsObjDBFile &file, Utils::TextFileWriter &text_file)
         out.Put(" />\n");
     } else {
         out.Put(">");
-        KidsODBBlobNames blob_names;
         for (const KidsODBObject &object : file.objects) {
-            print_object(out, object, file.blob_dir, blob_names);
+            print_object(out, object, blob_plan);
             out.Pass();
         }
         out.Put("\n</KidsObjDB>\n");
@@ -277,15 +252,19 @@ void print_database(const KidsObjDBFile &file, Utils::TextFileWriter &text_file)
 bool KidsObjDBFile::DecompileToFile(const std::string &path, bool show_error, bool build_path)
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb.xml");
+    if (!kidsodb_recover_blob_set(path))
+        return false;
     // The blob files are written first, as Decompile writes them while it
-    // builds the document; they take their places only after the XML file
-    // has taken its own, so a failure anywhere leaves the earlier ones.
-    Utils::PendingFiles blob_files(Utils::PendingFiles::Links::Replace);
+    // builds the document; all take their places with the XML file, in one
+    // commit.
+    KidsODBBlobFiles blob_files(blob_dir, path);
+    blob_files.AddDatabase(*this);
     bool written = WriteXmlFile(
-        path, show_error, build_path, [&] { return write_blob_files(*this, blob_files); },
+        path, show_error, build_path, [&] { return blob_files.Write(); },
         [&](Utils::TextFileWriter &text_file) {
-            print_database(*this, text_file);
+            print_database(*this, text_file, blob_files.Plan());
             return true;
-        });
-    return written && blob_files.Commit(true);
+        },
+        &blob_files.Set());
+    return written && blob_files.Commit();
 }

@@ -3,40 +3,96 @@
 
 // Shared by the units of the object database's XML form; not for callers.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
+
+#include "common/platform/folder.h"
+#include "common/utils/file_set.h"
 
 #include "converters/KidsObjDBFile.h"
 #include "converters/KidsObjDBFile_columns.h"
 
-enum class ByteFormResult {
-    NotUsed, // none of the "Rows" forms applies: write one "Row" per byte
-    Written, // the column is written as one "Rows" element
-    Failed,  // the blob file could not be written (reported)
-};
-
-// What becomes of the blob file of a column written in the blob form.
-enum class BlobWrite {
-    Write,    // written (into blob_files when given, else replaced at once)
-    NameOnly, // its name is claimed, the file is not touched
-};
-
 // The "Rows" element of a byte column: its one attribute and the text.
 struct KidsODBRowsForm {
-    ByteFormResult result = ByteFormResult::NotUsed;
+    bool used = false;               // false: one "Row" per byte
     const char *attribute = nullptr; // "value", "multi_str" or "binary"
-    std::string text;
+    std::string text;                // "" for "binary": the file name is planned apart
 };
 
 // Chooses the first "Rows" form that carries the bytes of a byte column
-// exactly (string, string list, blob file), and writes its blob file as
-// blob_write says. A blob file goes into blob_files when given, to be put in
-// place later; otherwise it is replaced at once.
-KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column, const std::string &object_text,
-                                  const std::string &column_text, const std::string &blob_dir,
-                                  KidsODBBlobNames *blob_names, Utils::PendingFiles *blob_files,
-                                  BlobWrite blob_write = BlobWrite::Write);
+// exactly (string, string list, blob file). Writes nothing.
+KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column);
+
+// The blob files of one decompilation: their names, planned once, in the
+// order of the columns written in the blob form; next is the name the next
+// such column takes.
+struct KidsODBBlobPlan {
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+
+// The blob files of one decompilation, written into a set of files with the
+// XML file (main_path; "" for a set of blob files alone). A failure leaves
+// every earlier file as it was, and removes again a blob folder made for
+// the set and left empty.
+class KidsODBBlobFiles {
+public:
+    KidsODBBlobFiles(const std::string &blob_dir, const std::string &main_path);
+    ~KidsODBBlobFiles();
+
+    // Adds every column of file that is written in the blob form, in the
+    // order of the document.
+    void AddDatabase(const KidsObjDBFile &file);
+    // Adds one column written in the blob form, of the object whose name
+    // text is object_text.
+    void Add(const KidsODBColumn &column, const std::string &object_text);
+
+    // Plans the names of the blob files of the columns added and writes the
+    // files into the blob folder (made when missing); false after a message.
+    // With no column added, touches nothing.
+    bool Write();
+    // Puts the whole set in place; false after a message.
+    bool Commit();
+
+    KidsODBBlobPlan &Plan() { return plan_; }
+    Utils::FileSet &Set() { return *set_; }
+
+private:
+    struct Blob {
+        const KidsODBColumn *column;
+        std::string file_name; // before clashes are settled
+    };
+
+    std::string blob_dir_;
+    std::string main_path_;
+    std::unique_ptr<Utils::FileSet> set_;
+    std::vector<Blob> blobs_;
+    KidsODBBlobPlan plan_;
+    bool created_folder_ = false;
+    bool committed_ = false;
+};
+
+// Reads the blob files of one document from its blob folder, which it opens
+// once, at the first read, and never through a link.
+class KidsODBBlobReader {
+public:
+    explicit KidsODBBlobReader(const std::string &blob_dir) : blob_dir_(blob_dir) {}
+
+    // Reads the blob file name into the column's bytes; line is the "Rows"
+    // element's, for messages. False after a message.
+    bool Read(const std::string &name, int line, KidsODBColumn &column);
+
+private:
+    std::string blob_dir_;
+    Platform::Folder folder_;
+};
+
+// Puts right what a stopped decompilation left of the set of the XML file
+// at path; false after a message.
+bool kidsodb_recover_blob_set(const std::string &path);
 
 // Appends the "value" text of one row as the XML form writes it (unescaped).
 void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue8 &row);
@@ -46,7 +102,8 @@ void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBVa
 void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue96 &row);
 void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue128 &row);
 
-// Reads a "Rows" element into column; false after a message.
-bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, const std::string &blob_dir);
+// Reads a "Rows" element into column, its blob file through reader; false
+// after a message.
+bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, KidsODBBlobReader &reader);
 
 #endif // CONVERTERS_KIDSOBJDBFILE_XML_H

@@ -146,6 +146,15 @@ bool RemoveTree(const std::string &path, unsigned flags);
 // replace. NULL with errno set when nothing could be opened.
 FILE *OpenReplacement(const std::string &target, bool replace_link, std::string *temp_path);
 
+// 16 lower-case hexadecimal digits that differ from call to call and from
+// run to run: the mark in the hidden names of the new files a run makes.
+std::string NewFileTag();
+
+// The hidden name of a file that belongs to the file name: "." + name cut
+// to 128 bytes (never inside a UTF-8 character) + "." + suffix; short
+// enough for any file system, and recognisable should one be left behind.
+std::string HiddenFileName(const std::string &name, const std::string &suffix);
+
 // Puts the closed file temp_path in the place of target in one step (POSIX
 // rename, Windows MoveFileExW): whoever opens target finds either the old
 // file or the whole new one. Returns 0, or -1 with errno set; temp_path is

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "common/platform/filesystem.h"
 #include "common/platform/system.h"
 
 namespace Platform {
@@ -37,8 +38,17 @@ uint64_t next_random()
 
 } // namespace
 
-FILE *CreateReplacementFile(const std::string &folder, const std::string &name,
-                            const std::function<FILE *(const std::string &)> &create, std::string *temp_path)
+std::string NewFileTag()
+{
+    static const char digits[] = "0123456789abcdef";
+    uint64_t random = next_random();
+    std::string tag(16, '0');
+    for (size_t i = 0; i < tag.size(); i++, random >>= 4)
+        tag[tag.size() - 1 - i] = digits[random & 0xF];
+    return tag;
+}
+
+std::string HiddenFileName(const std::string &name, const std::string &suffix)
 {
     size_t keep = name.size();
     if (keep > kMaxNameBytes) {
@@ -47,14 +57,14 @@ FILE *CreateReplacementFile(const std::string &folder, const std::string &name,
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
             keep--;
     }
-    const std::string stem = folder + "." + name.substr(0, keep) + ".";
-    static const char digits[] = "0123456789abcdef";
+    return "." + name.substr(0, keep) + "." + suffix;
+}
+
+FILE *CreateReplacementFile(const std::string &folder, const std::string &name,
+                            const std::function<FILE *(const std::string &)> &create, std::string *temp_path)
+{
     for (int attempt = 0; attempt < kCandidateAttempts; attempt++) {
-        uint64_t random = next_random();
-        std::string hex(16, '0');
-        for (size_t i = 0; i < hex.size(); i++, random >>= 4)
-            hex[hex.size() - 1 - i] = digits[random & 0xF];
-        std::string candidate = stem + hex + ".tmp";
+        std::string candidate = folder + HiddenFileName(name, NewFileTag() + ".tmp");
         FILE *file = create(candidate);
         if (file) {
             *temp_path = candidate;

@@ -11,10 +11,8 @@
 namespace Platform {
 
 // Creates the new file that is to replace the file name in folder (folder
-// is empty or ends with its separator) under a fresh name: folder + "." +
-// name + "." + 16 random hexadecimal digits + ".tmp", the name cut to 128
-// bytes (never inside a UTF-8 character); hidden on POSIX, recognisable
-// should a kill leave one behind. create(candidate) must create the file
+// is empty or ends with its separator) under a fresh name: folder +
+// HiddenFileName(name, NewFileTag() + ".tmp"). create(candidate) must create the file
 // exclusively and return it open, or NULL with errno set (EEXIST when the
 // name is taken: another candidate is tried). Returns the file with its
 // name in *temp_path, or NULL with errno set.

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace Platform {
+class Folder;
+}
+
 namespace Utils {
 
 // --- Status ----------------------------------------------------------------
@@ -65,13 +69,14 @@ enum class EntryRead {
     Failed,   // it cannot be opened or read (reported with show_error)
 };
 
-// Reads a whole file that lies in a folder that came with the data, where a
-// link could lead anywhere: a link at path is never followed, and the file
-// opened must be a regular file of at most max_size bytes. Done: *data is a
-// new[] buffer and *size its length. NotAFile and TooLarge print nothing,
-// so that the caller can say why; Failed prints what ReadFile prints.
-EntryRead ReadFolderEntry(const std::string &path, uint64_t max_size, uint8_t **data, uint64_t *size,
-                          bool show_error = true);
+// Reads the whole file name of a folder that came with the data, where a
+// link could lead anywhere: a link is never followed, and the file opened
+// must be a regular file of at most max_size bytes (a pipe or a device is
+// never opened). Done: *data is a new[] buffer and *size its length.
+// NotAFile and TooLarge print nothing, so that the caller can say why;
+// Failed prints what ReadFile prints, for the entry's path.
+EntryRead ReadFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t max_size,
+                          uint8_t **data, uint64_t *size, bool show_error = true);
 
 // --- Directories -----------------------------------------------------------
 
@@ -113,9 +118,10 @@ FILE *fopen_create_path(const std::u16string &path, const char *mode);
 // A file is never rewritten in place: the bytes go into a new file beside it
 // (Platform::OpenReplacement), which takes its place only once complete and
 // closed. A failed write leaves the earlier file as it was and no new file
-// behind. A device or a pipe is written as it is; a symbolic link is
-// refused, neither followed nor replaced. Messages name the file itself,
-// with the system's reason for the step that failed.
+// behind. A device or a pipe is written as it is (a pipe that no one reads
+// is refused at once); a symbolic link is refused, neither followed nor
+// replaced. Messages name the file itself, with the system's reason for the
+// step that failed. Files that must change together: Utils::FileSet.
 
 // Writes size bytes of data as the whole file. Returns the count written
 // (0 when the bytes could not all be flushed, closed and put in place), or
@@ -133,42 +139,11 @@ bool WriteFileBool(const std::string &path, const uint8_t *data, uint64_t size, 
 bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t size, bool show_error = true,
                    bool build_path = false);
 
-// Files that belong together (an XML file and its blob files): each is
-// written whole at once, and all are put in place later, together, so that
-// nothing of the earlier set is replaced before every new file is complete.
-// A set dropped without Commit removes its new files and leaves every
-// target as it was.
-class PendingFiles {
-public:
-    // What becomes of a symbolic link found where a file is to go: refused,
-    // as WriteFileBool refuses it, or replaced by the file (for a folder
-    // whose every entry is ours to write). Never followed.
-    enum class Links { Refuse, Replace };
+// Prints why path cannot be written: "Cannot open for overwrite/create, the
+// file ..." with the system's reason (errno) on the next line.
+void ReportWriteFailure(const std::string &path);
 
-    explicit PendingFiles(Links links = Links::Refuse) : links_(links) {}
-    PendingFiles(const PendingFiles &) = delete;
-    PendingFiles &operator=(const PendingFiles &) = delete;
-    ~PendingFiles();
-
-    // As WriteFileBool (same result and messages), except that the new file
-    // takes path's place only on Commit.
-    bool Write(const std::string &path, const uint8_t *data, uint64_t size, bool show_error = true,
-               bool build_path = false);
-
-    // Puts the files written in place, in the order written, and empties the
-    // set. False when one cannot be put in place (reported with show_error as
-    // a failed write of its path): it and those after it are dropped, those
-    // before it stay in place.
-    bool Commit(bool show_error = true);
-
-private:
-    struct Pending {
-        std::string temp_path;
-        std::string target;
-    };
-    Links links_;
-    std::vector<Pending> pending_;
-};
+class FileSet;
 
 // A text file written a piece at a time, with CR LF line ends on every
 // system, and replaced whole as WriteFileBool replaces a file: the pieces go
@@ -183,18 +158,21 @@ public:
     ~TextFileWriter();
 
     // Opens the new file that is to replace path (Platform::OpenReplacement,
-    // a link at path refused). False, with errno set, when it cannot be
+    // a link at path refused). With set, the new file is one of the set's
+    // (the set's main file): Commit then only completes it, and the set puts
+    // it in place with the others. False, with errno set, when it cannot be
     // opened.
-    bool Open(const std::string &path);
+    bool Open(const std::string &path, FileSet *set = nullptr);
 
     // Appends text whose line ends are LF; each LF is written as CR LF. Once
     // a write has failed the rest is dropped and Commit fails.
     void Write(const char *text, size_t size);
     void Write(const std::string &text) { Write(text.data(), text.size()); }
 
-    // Writes what is buffered, closes the file and puts it in place. False,
-    // with errno set, when a write, the close or the rename failed; the new
-    // file is then removed and the target left as it was.
+    // Writes what is buffered, closes the file and puts it in place (for a
+    // file of a set: leaves it for the set's commit). False, with errno set,
+    // when a write, the close or the rename failed; the new file is then
+    // removed and the target left as it was.
     bool Commit();
 
 private:

@@ -7,6 +7,7 @@
 
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
+#include "common/platform/folder.h"
 
 namespace Utils {
 
@@ -93,10 +94,11 @@ uint8_t *ReadFile(const std::string &path, uint64_t *size, bool show_error)
     return buffer;
 }
 
-EntryRead ReadFolderEntry(const std::string &path, uint64_t max_size, uint8_t **data, uint64_t *size,
-                          bool show_error)
+EntryRead ReadFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t max_size,
+                          uint8_t **data, uint64_t *size, bool show_error)
 {
-    FILE *file = Platform::OpenEntryNoFollow(path, "rb");
+    const std::string path = folder.EntryPath(name);
+    FILE *file = folder.OpenRead(name);
     if (!file) {
         if (errno == ELOOP || errno == EISDIR || errno == EINVAL)
             return EntryRead::NotAFile;

@@ -8,6 +8,7 @@
 
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
+#include "common/utils/file_set.h"
 #include "common/utils/ucs2.h"
 
 namespace Utils {
@@ -32,12 +33,16 @@ std::string utf8(const std::u16string &path)
     return Platform::WidePathToUtf8(path);
 }
 
-void report_write_failure(const std::string &path)
+} // namespace
+
+void ReportWriteFailure(const std::string &path)
 {
     const char *reason = std::strerror(errno);
     DebugPrintf("Cannot open for overwrite/create, the file \"%s\"\nError given by the system: %s\n",
                 path.c_str(), reason);
 }
+
+namespace {
 
 // Removes a new file that will not be put in place, keeping errno for the
 // message about why.
@@ -60,14 +65,14 @@ struct Written {
 // opened (reported with show_error). An incomplete new file is removed.
 template <typename Path>
 bool write_replacement(const Path &path, const uint8_t *data, uint64_t size, bool show_error, bool build_path,
-                       bool replace_link, Written *result)
+                       Written *result)
 {
     FILE *file = nullptr;
     if (!build_path || CreatePath(path, false))
-        file = Platform::OpenReplacement(utf8(path), replace_link, &result->temp_path);
+        file = Platform::OpenReplacement(utf8(path), false, &result->temp_path);
     if (!file) {
         if (show_error)
-            report_write_failure(utf8(path));
+            ReportWriteFailure(utf8(path));
         return false;
     }
     uint64_t written = 0;
@@ -108,7 +113,7 @@ uint64_t write_file(const Path &path, const uint8_t *data, uint64_t size, bool s
 {
     Written result;
     *complete = false;
-    if (!write_replacement(path, data, size, show_error, build_path, false, &result))
+    if (!write_replacement(path, data, size, show_error, build_path, &result))
         return UINT64_MAX;
     if (!result.complete)
         return result.count;
@@ -125,7 +130,7 @@ bool write_file_bool(const Path &path, const uint8_t *data, uint64_t size, bool 
     if (write_file(path, data, size, show_error, build_path, &complete) == UINT64_MAX)
         return false; // reported already
     if (!complete && show_error)
-        report_write_failure(utf8(path));
+        ReportWriteFailure(utf8(path));
     return complete;
 }
 
@@ -171,44 +176,6 @@ bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t siz
     return write_file_bool(path, data, size, show_error, build_path);
 }
 
-PendingFiles::~PendingFiles()
-{
-    for (const Pending &file : pending_)
-        drop(file.temp_path);
-}
-
-bool PendingFiles::Write(const std::string &path, const uint8_t *data, uint64_t size, bool show_error,
-                         bool build_path)
-{
-    Written result;
-    if (!write_replacement(path, data, size, show_error, build_path, links_ == Links::Replace, &result))
-        return false; // reported already
-    if (!result.complete) {
-        if (show_error)
-            report_write_failure(path);
-        return false;
-    }
-    if (!result.temp_path.empty())
-        pending_.push_back({result.temp_path, path});
-    return true;
-}
-
-bool PendingFiles::Commit(bool show_error)
-{
-    std::vector<Pending> files;
-    files.swap(pending_);
-    for (size_t i = 0; i < files.size(); i++) {
-        if (put_in_place(files[i].temp_path, files[i].target))
-            continue;
-        if (show_error)
-            report_write_failure(files[i].target);
-        for (size_t j = i + 1; j < files.size(); j++)
-            drop(files[j].temp_path);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 // Converted text is written in pieces of about this size.
@@ -225,10 +192,19 @@ TextFileWriter::~TextFileWriter()
     }
 }
 
-bool TextFileWriter::Open(const std::string &path)
+bool TextFileWriter::Open(const std::string &path, FileSet *set)
 {
     target_ = path;
-    file_ = Platform::OpenReplacement(path, false, &temp_path_);
+    if (set) {
+        // The set keeps the new file; temp_path_ stays empty, as for a file
+        // written in place, so that Commit only completes it.
+        bool in_place = false;
+        int folder =
+            set->AddFolder(path.substr(0, path.size() - GetFileNameString(path).size()), FileSet::Role::Main);
+        file_ = folder < 0 ? nullptr : set->Create(folder, GetFileNameString(path), &in_place);
+    } else {
+        file_ = Platform::OpenReplacement(path, false, &temp_path_);
+    }
     if (!file_)
         return false;
     // The pieces are buffered here already.

@@ -1,3 +1,4 @@
+#include "common/platform/folder.h"
 #include "common/utils/files.h"
 
 #include <cerrno>
@@ -512,74 +513,6 @@ TEST(WriteFile, ReplacesTheFileWholeAndRefusesALink)
     EXPECT_EQ(outside.read("secret"), "secret");
 }
 
-TEST(PendingFiles, TargetsAreReplacedTogetherOnCommitOnly)
-{
-    TempDir dir;
-    dir.write("a.bin", "old a");
-    dir.write("b.bin", "old b");
-    {
-        Utils::PendingFiles files;
-        EXPECT_TRUE(files.Write(dir.file("a.bin"), bytes_of("new a"), 5));
-        EXPECT_TRUE(files.Write(dir.file("sub/c.bin"), bytes_of("new c"), 5, true, true));
-        EXPECT_EQ(dir.read("a.bin"), "old a");
-        EXPECT_FALSE(dir.exists("sub/c.bin"));
-        EXPECT_EQ(dir.list().size(), 5u); // two targets, a folder and two new files
-    }
-    // Dropped without Commit: nothing changed, nothing left but the folder.
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bin", "b.bin", "sub"}));
-    EXPECT_EQ(dir.read("a.bin"), "old a");
-
-    Utils::PendingFiles files;
-    EXPECT_TRUE(files.Write(dir.file("a.bin"), bytes_of("new a"), 5));
-    EXPECT_TRUE(files.Write(dir.file("b.bin"), bytes_of("new b"), 5));
-    EXPECT_TRUE(files.Commit());
-    EXPECT_EQ(dir.read("a.bin"), "new a");
-    EXPECT_EQ(dir.read("b.bin"), "new b");
-    EXPECT_TRUE(files.Commit()); // empty now
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bin", "b.bin", "sub"}));
-}
-
-TEST(PendingFiles, FailedCommitReportsAndDropsTheRest)
-{
-    TempDir dir;
-    dir.write("b.bin", "old b");
-    dir.write("c.bin", "old c");
-    Utils::PendingFiles files;
-    EXPECT_TRUE(files.Write(dir.file("a.bin"), bytes_of("new a"), 5));
-    EXPECT_TRUE(files.Write(dir.file("b.bin"), bytes_of("new b"), 5));
-    EXPECT_TRUE(files.Write(dir.file("c.bin"), bytes_of("new c"), 5));
-    // b's place is taken by a folder before the files are put in place.
-    fs::remove(dir.path() / "b.bin");
-    fs::create_directory(dir.path() / "b.bin");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(files.Commit(true));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), write_failure(dir.file("b.bin"), kIsAFolder));
-    EXPECT_EQ(dir.read("a.bin"), "new a");
-    EXPECT_EQ(dir.read("c.bin"), "old c");
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
-}
-
-TEST(PendingFiles, LinksAreRefusedOrReplacedButNeverFollowed)
-{
-    TempDir dir;
-    TempDir outside;
-    outside.write("secret", "secret");
-    if (!make_link(outside.path() / "secret", dir.path() / "x.bin"))
-        GTEST_SKIP() << "no symbolic links here";
-
-    Utils::PendingFiles refusing;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(refusing.Write(dir.file("x.bin"), bytes_of("ours"), 4));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), write_failure(dir.file("x.bin"), kLinkRefused));
-
-    Utils::PendingFiles replacing(Utils::PendingFiles::Links::Replace);
-    EXPECT_TRUE(replacing.Write(dir.file("x.bin"), bytes_of("ours"), 4));
-    EXPECT_TRUE(replacing.Commit());
-    EXPECT_FALSE(fs::is_symlink(dir.path() / "x.bin"));
-    EXPECT_EQ(dir.read("x.bin"), "ours");
-    EXPECT_EQ(outside.read("secret"), "secret");
-}
-
 TEST(TextFileWriter, PiecesBecomeOneFileWithCrLfOnCommitOnly)
 {
     TempDir dir;
@@ -641,23 +574,30 @@ TEST(ReadFolderEntry, OnlyARegularFileItselfWithinTheLimit)
     outside.write("secret", "secret");
     fs::create_directory(dir.path() / "folder");
     bool links = make_link(outside.path() / "secret", dir.path() / "link.bin");
+    Platform::Folder folder;
+    ASSERT_TRUE(folder.Open(dir.path().string(), true));
 
     uint8_t *data = nullptr;
     uint64_t size = 0;
-    ASSERT_EQ(Utils::ReadFolderEntry(dir.file("blob.bin"), 5, &data, &size), Utils::EntryRead::Done);
+    ASSERT_EQ(Utils::ReadFolderEntry(folder, "blob.bin", 5, &data, &size), Utils::EntryRead::Done);
     EXPECT_EQ(text_of(data, size), "bytes");
     delete[] data;
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Utils::ReadFolderEntry(dir.file("blob.bin"), 4, &data, &size), Utils::EntryRead::TooLarge);
-    EXPECT_EQ(Utils::ReadFolderEntry(dir.file("folder"), 5, &data, &size), Utils::EntryRead::NotAFile);
+    EXPECT_EQ(Utils::ReadFolderEntry(folder, "blob.bin", 4, &data, &size), Utils::EntryRead::TooLarge);
+    EXPECT_EQ(Utils::ReadFolderEntry(folder, "folder", 5, &data, &size), Utils::EntryRead::NotAFile);
     if (links) {
-        EXPECT_EQ(Utils::ReadFolderEntry(dir.file("link.bin"), 99, &data, &size), Utils::EntryRead::NotAFile);
+        EXPECT_EQ(Utils::ReadFolderEntry(folder, "link.bin", 99, &data, &size), Utils::EntryRead::NotAFile);
     }
+#ifndef _WIN32
+    // A pipe is never opened: reading it would wait for a writer.
+    ASSERT_EQ(mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
+    EXPECT_EQ(Utils::ReadFolderEntry(folder, "pipe.bin", 99, &data, &size), Utils::EntryRead::NotAFile);
+#endif
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Utils::ReadFolderEntry(dir.file("none.bin"), 5, &data, &size), Utils::EntryRead::Failed);
+    EXPECT_EQ(Utils::ReadFolderEntry(folder, "none.bin", 5, &data, &size), Utils::EntryRead::Failed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), open_failure(dir.file("none.bin"), ENOENT));
 }
 

@@ -198,6 +198,11 @@ TEST(OpenReplacement, DeviceOrPipeIsWrittenAsItIs)
     EXPECT_EQ(std::string(got), "through");
     std::fclose(reader);
     EXPECT_EQ(dir.list(), std::vector<std::string>{"pipe"});
+
+    // Nobody reads it: refused at once, never waited on.
+    EXPECT_EQ(Platform::OpenReplacement(dir.file("pipe"), false, &temp), nullptr);
+    EXPECT_EQ(errno, ENXIO);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"pipe"});
 }
 #endif
 

@@ -15,8 +15,11 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -973,6 +976,212 @@ TEST_F(Conversions, DecompileReplacesALinkInTheBlobFolderWithoutWritingThroughIt
     EXPECT_EQ(outside.read("secret"), "secret");
     EXPECT_EQ(outside.list(), std::vector<std::string>{"secret"});
 }
+
+// The Rows line of the blob column in the sample database's XML form.
+int blob_rows_line()
+{
+    const std::string xml = Xml();
+    return 1 + int(std::count(xml.begin(), xml.begin() + long(xml.find("<Rows binary")), '\n'));
+}
+
+// A blob folder whose name is empty, "." or ".." is another folder: the XML
+// file's own or the one above it. On Windows, a name ending in a dot or a
+// blank is the folder of another XML file ("a." is "a").
+TEST_F(Conversions, BlobFoldersThatWouldBeAnotherFolderAreRefused)
+{
+    const std::string read = "Map loaded with 7 values.\n3 objects read.\n";
+    auto refused = [](const std::string &input, const std::string &folder, const std::string &reason) {
+        return "The blob directory \"" + folder + "\" cannot be used: " + reason +
+               ".\nDecompilation of file \"" + input + ".xml\" failed.\nDecompilation failed.\n";
+    };
+    const std::string dots = "its name is empty, \".\" or \"..\"";
+    const std::string windows = "Windows drops the dots and blanks at the end of a folder name";
+    std::vector<Case> cases;
+    for (const std::pair<const char *, const char *> &c :
+         {std::make_pair(".kidsobjdb", "./"), std::make_pair("..kidsobjdb", "./."),
+          std::make_pair("...kidsobjdb", "./..")}) {
+        cases.push_back({c.first,
+                         {{"master.bin", MasterBin()}, {c.first, Database()}},
+                         c.first,
+                         {kFull},
+                         read,
+                         refused(c.first, c.second, dots),
+                         {}});
+    }
+    cases.push_back({"compiling from \"..\"",
+                     {{"...kidsobjdb.xml", Xml()}},
+                     "...kidsobjdb.xml",
+                     {kFull},
+                     "",
+                     "Error in <Rows> at line " + std::to_string(blob_rows_line()) +
+                         ". The blob directory \"./..\" cannot be used: " + dots +
+                         ".Compilation of file \"...kidsobjdb.xml\" failed.\nCompilation failed.\n",
+                     {}});
+    for (const std::pair<const char *, const char *> &c :
+         {std::make_pair("a..kidsobjdb", "a."), std::make_pair("a .kidsobjdb", "a ")}) {
+        if (kWindows) {
+            cases.push_back({c.first,
+                             {{"master.bin", MasterBin()}, {c.first, Database()}},
+                             c.first,
+                             {kFull},
+                             read,
+                             refused(c.first, "./" + std::string(c.second), windows),
+                             {}});
+        } else {
+            // POSIX keeps every name as given.
+            cases.push_back({c.first,
+                             {{"master.bin", MasterBin()}, {c.first, Database()}},
+                             c.first,
+                             {kFull},
+                             kDecompiled,
+                             "",
+                             {{c.first + std::string(".xml"), Xml()},
+                              {std::string(c.second) + "/Weapon_0x00000010.bin", kBlob}}});
+        }
+    }
+    Expect(cases);
+}
+
+TEST_F(Conversions, FailedDecompileRemovesTheBlobFolderItMade)
+{
+    Expect({{"output taken by a folder",
+             {{"master.bin", MasterBin()}, {"db.kidsobjdb", Database()}, {"db.kidsobjdb.xml/keep", ""}},
+             "db.kidsobjdb",
+             kBoth,
+             "Map loaded with 7 values.\n3 objects read.\n",
+             "Cannot create/write file \"db.kidsobjdb.xml\"\nDecompilation failed.\n",
+             {}}});
+}
+
+// Windows opens a device for these names whatever follows them after a dot:
+// such a blob file gets an underscore, on every system alike.
+TEST_F(Conversions, DeviceNamesNeverNameABlobFile)
+{
+    const std::vector<std::string> objects = {"CONOUT$.x", "conin$.y", "COM\xC2\xB9.a", "lpt0.b", "Aux .c"};
+    const std::vector<std::string> files = {"CONOUT$_.x", "conin$_.y", "COM\xC2\xB9_.a", "lpt0_.b",
+                                            "Aux _.c"};
+    std::vector<std::pair<uint32_t, std::string>> names;
+    std::vector<ByteColumnsObject> records;
+    for (size_t i = 0; i < objects.size(); i++) {
+        names.push_back({name_hash(objects[i]), objects[i]});
+        records.push_back({name_hash(objects[i]), {{0x10, std::string(200, char('a' + i))}}});
+    }
+    const std::string database = ByteColumnsDatabase(records);
+    TempDir dir;
+    dir.write("master.bin", NamesFile(names));
+    dir.write("db.kidsobjdb", database);
+    Printed printed = Convert(dir, "db.kidsobjdb", kFull);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(printed.out, "Map loaded with 5 values.\n5 objects read.\nFile successfully decompiled.\n");
+    const std::string xml = dir.read("db.kidsobjdb.xml");
+    for (size_t i = 0; i < files.size(); i++) {
+        const std::string file = files[i] + "_0x00000010.bin";
+        EXPECT_EQ(dir.read("db/" + file), std::string(200, char('a' + i))) << file;
+        EXPECT_NE(xml.find("binary=\"" + file + "\""), std::string::npos) << file;
+    }
+    fs::remove(dir.path() / "db.kidsobjdb");
+    printed = Convert(dir, "db.kidsobjdb.xml", kFull);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(dir.read("db.kidsobjdb"), database);
+}
+
+#ifndef _WIN32
+// A link as the blob folder could lead anywhere: neither direction follows
+// it, so no file outside is read into the database or written by it.
+TEST_F(Conversions, BlobFolderThatIsALinkIsRefusedBothWays)
+{
+    TempDir dir;
+    TempDir outside;
+    outside.write("Weapon_0x00000010.bin", std::string(200, 's'));
+    ASSERT_TRUE(make_link(outside.path(), dir.path() / "db"));
+    dir.write("db.kidsobjdb.xml", Xml());
+    Printed printed = Convert(dir, "db.kidsobjdb.xml", kFull);
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err,
+              "Error in <Rows> at line " + std::to_string(blob_rows_line()) +
+                  ". The blob directory \"./db\" is a link, which is never followed.Compilation of "
+                  "file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n");
+    EXPECT_FALSE(dir.exists("db.kidsobjdb"));
+
+    dir.write("master.bin", MasterBin());
+    dir.write("db.kidsobjdb", Database());
+    printed = Convert(dir, "db.kidsobjdb", kFull);
+    EXPECT_EQ(printed.out, "Map loaded with 7 values.\n3 objects read.\n");
+    EXPECT_EQ(printed.err,
+              "The blob directory \"./db\" is a link, which is never followed.\nDecompilation of file "
+              "\"db.kidsobjdb.xml\" failed.\nDecompilation failed.\n");
+    EXPECT_EQ(dir.read("db.kidsobjdb.xml"), Xml());
+    EXPECT_EQ(outside.list(), std::vector<std::string>{"Weapon_0x00000010.bin"});
+    EXPECT_EQ(outside.read("Weapon_0x00000010.bin"), std::string(200, 's'));
+}
+
+// Where a blob file goes, a pipe, a socket or a device is replaced, never
+// written to or waited on; an XML file that is a pipe nobody reads fails at
+// once.
+TEST_F(Conversions, SpecialFilesAreNeverWrittenToOrWaitedOn)
+{
+    TempDir dir;
+    dir.write("master.bin", MasterBin());
+    dir.write("db.kidsobjdb", Database());
+    fs::create_directory(dir.path() / "db");
+    ASSERT_EQ(mkfifo(dir.file(kBlobFile).c_str(), 0600), 0);
+    Printed printed = Convert(dir, "db.kidsobjdb", kFull);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(dir.read(kBlobFile), kBlob);
+
+    fs::remove(dir.path() / kBlobFile);
+    if (mknod(dir.file(kBlobFile).c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) { // where we may
+        printed = Convert(dir, "db.kidsobjdb", kFull);
+        EXPECT_EQ(printed.err, "");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / kBlobFile)));
+        EXPECT_EQ(dir.read(kBlobFile), kBlob);
+    }
+
+    TempDir piped;
+    piped.write("master.bin", MasterBin());
+    piped.write("db.kidsobjdb", Database());
+    ASSERT_EQ(mkfifo(piped.file("db.kidsobjdb.xml").c_str(), 0600), 0);
+    printed = Convert(piped, "db.kidsobjdb", kFull);
+    EXPECT_EQ(printed.err, "Cannot create/write file \"db.kidsobjdb.xml\"\nDecompilation failed.\n");
+    EXPECT_EQ(piped.list(), (std::vector<std::string>{"db.kidsobjdb", "db.kidsobjdb.xml", "master.bin"}));
+}
+#endif
+
+#ifdef _WIN32
+// A name can reach another file through its short (8.3) name: such a blob
+// file takes the next free name instead of replacing the other one.
+TEST_F(Conversions, BlobFileIsNeverReplacedThroughItsShortName)
+{
+    TempDir dir;
+    const uint32_t column = name_hash("verylongcolumnname");
+    dir.write("db/a_verylongcolumnname.bin", "earlier");
+    wchar_t shorter[MAX_PATH];
+    std::wstring long_path = (dir.path() / "db" / "a_verylongcolumnname.bin").wstring();
+    DWORD length = GetShortPathNameW(long_path.c_str(), shorter, MAX_PATH);
+    std::string short_name = fs::path(std::wstring(shorter, length)).filename().u8string();
+    if (length == 0 || short_name.find('~') == std::string::npos || short_name.find('_') == std::string::npos)
+        GTEST_SKIP() << "no short names here";
+    // The object and column whose blob file has that short name.
+    std::string object = short_name.substr(0, short_name.find('_'));
+    std::string other = short_name.substr(object.size() + 1, short_name.rfind('.') - object.size() - 1);
+    dir.write("master.bin", NamesFile({{name_hash("a"), "a"},
+                                       {column, "verylongcolumnname"},
+                                       {name_hash(object), object},
+                                       {name_hash(other), other}}));
+    const std::string database =
+        ByteColumnsDatabase({{name_hash("a"), {{column, std::string(200, 'L')}}},
+                             {name_hash(object), {{name_hash(other), std::string(200, 'S')}}}});
+    dir.write("db.kidsobjdb", database);
+    Printed printed = Convert(dir, "db.kidsobjdb", kFull);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(dir.read("db/a_verylongcolumnname.bin"), std::string(200, 'L'));
+    EXPECT_EQ(dir.read("db/" + object + "_" + other + "_2.bin"), std::string(200, 'S'));
+    fs::remove(dir.path() / "db.kidsobjdb");
+    printed = Convert(dir, "db.kidsobjdb.xml", kFull);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(dir.read("db.kidsobjdb"), database);
+}
+#endif
 
 TEST(ConvertFile, RefusesAnUnknownSuffixWithoutConverting)
 {

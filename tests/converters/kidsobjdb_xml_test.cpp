@@ -601,6 +601,14 @@ TEST(KidsObjDBBlobNames, FileNames)
         {"CON", "x", "CON_x.bin"},
         {"con.x", "y", "con_.x_y.bin"},
         {"LPT1.a", "b", "LPT1_.a_b.bin"},
+        // Every name Windows keeps for a device, in any letter case.
+        {"CONOUT$.x", "y", "CONOUT$_.x_y.bin"},
+        {"conin$.x", "y", "conin$_.x_y.bin"},
+        {"Com0.a", "b", "Com0_.a_b.bin"},
+        {"LPT\xC2\xB3.a", "b", "LPT\xC2\xB3_.a_b.bin"}, // LPT³
+        {"nul .a", "b", "nul _.a_b.bin"},
+        {"COM10.a", "b", "COM10.a_b.bin"},
+        {"CONOUT$", "x", "CONOUT$_x.bin"},
         {"\xC3\xA9", "x", "\xC3\xA9_x.bin"},
     };
     for (const Case &c : cases)
@@ -624,6 +632,12 @@ TEST(KidsObjDBBlobNames, FileNames)
     EXPECT_EQ(names.Claim("\xD0\xB6\x61r_\xEF\xBD\x81x.bin"), "\xD0\xB6\x61r_\xEF\xBD\x81x_2.bin"); // жar_ａx
     EXPECT_EQ(names.Claim("Stra\xC3\x9F\x65.bin"), "Stra\xC3\x9F\x65.bin");                         // Straße
     EXPECT_EQ(names.Claim("STRASSE.bin"), "STRASSE.bin");
+
+    // A name the folder says is taken (on Windows, another file's short
+    // name) is passed over as a claimed one is.
+    auto taken = [](const std::string &name) { return name == "t.bin" || name == "t_2.bin"; };
+    EXPECT_EQ(names.Claim("t.bin", taken), "t_3.bin");
+    EXPECT_EQ(names.Claim("t.bin", taken), "t_4.bin");
 }
 
 TEST(KidsObjDBBlobNames, BlobDirectory)

@@ -85,6 +85,31 @@ inline std::string NamesFile(const std::vector<std::pair<uint32_t, std::string>>
     return bytes;
 }
 
+// An object database of objects with byte columns only: per object its name
+// hash and its columns, each a name hash and its bytes. Version 1, platform
+// 10, name_file 0; objects of type 0 and version 0.
+struct ByteColumnsObject {
+    uint32_t name;
+    std::vector<std::pair<uint32_t, std::string>> columns;
+};
+inline std::string ByteColumnsDatabase(const std::vector<ByteColumnsObject> &objects)
+{
+    std::string body;
+    for (const ByteColumnsObject &object : objects) {
+        std::string record = "IDOK" + std::string("0000") + U32(0) + U32(object.name) + U32(0) +
+                             U32(uint32_t(object.columns.size()));
+        for (const auto &column : object.columns)
+            record += U32(1) + U32(uint32_t(column.second.size())) + U32(column.first);
+        for (const auto &column : object.columns)
+            record += column.second;
+        SetU32(record, 8, uint32_t(record.size()));
+        record += std::string((4 - record.size() % 4) % 4, '\0');
+        body += record;
+    }
+    return "_DOK" + std::string("1000") + U32(28) + U32(10) + U32(uint32_t(objects.size())) + U32(0) +
+           U32(uint32_t(28 + body.size())) + body;
+}
+
 // The sample object database: three records in canonical form, an unknown
 // object (name 5), a parent entry ("Zed") and an object ("Weapon") with a
 // column in every byte form, one of them a 200-byte blob.

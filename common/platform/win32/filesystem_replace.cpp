@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "common/platform/temp_name.h"
+#include "common/platform/win32/replace_path.h"
 #include "common/platform/win32/wide.h"
 
 namespace Platform {
@@ -20,9 +21,9 @@ namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The C runtime's error number for a system error, as its own file
-// functions would set it.
-int errno_of(DWORD error)
+} // namespace
+
+int ErrnoOf(unsigned long error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -61,9 +62,11 @@ int errno_of(DWORD error)
     }
 }
 
+namespace {
+
 void set_errno_from_system()
 {
-    errno = errno_of(GetLastError());
+    errno = ErrnoOf(GetLastError());
 }
 
 FILE *fail_closing(HANDLE handle, int error)
@@ -98,9 +101,10 @@ std::string folder_of(const std::string &path)
 
 } // namespace
 
-FILE *OpenReplacement(const std::string &target, bool replace_link, std::string *temp_path)
+FILE *CreateReplacementPath(const std::string &target, const std::string &temp, ReplaceRules rules,
+                            bool *in_place)
 {
-    temp_path->clear();
+    *in_place = false;
     if (target.empty()) {
         errno = ENOENT;
         return nullptr;
@@ -114,49 +118,67 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
     HANDLE probe = CreateFileW(wide_target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
-        if (GetFileType(probe) != FILE_TYPE_DISK)
-            return stream_over(probe, _O_WRONLY, "wb"); // a device: written as it is
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(probe, &info))
-            return fail_closing(probe, errno_of(GetLastError()));
-        CloseHandle(probe);
-        // Windows refuses to write a read-only file; the check is made here
-        // as well, since the open above may be granted where Windows is only
-        // emulated.
-        bool refused = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ||
-                       ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !replace_link);
-        if (refused) {
-            errno = EACCES;
-            return nullptr;
+        if (GetFileType(probe) != FILE_TYPE_DISK) {
+            if (!rules.replace_special) {
+                *in_place = true;
+                return stream_over(probe, _O_WRONLY, "wb"); // a device: written as it is
+            }
+            CloseHandle(probe);
+        } else {
+            BY_HANDLE_FILE_INFORMATION info;
+            if (!GetFileInformationByHandle(probe, &info))
+                return fail_closing(probe, ErrnoOf(GetLastError()));
+            CloseHandle(probe);
+            // Windows refuses to write a read-only file; the check is made
+            // here as well, since the open above may be granted where Windows
+            // is only emulated.
+            bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            bool refused = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) || (link && !rules.replace_link);
+            if (refused) {
+                errno = EACCES;
+                return nullptr;
+            }
         }
     } else {
         DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            errno = errno_of(error);
+            errno = ErrnoOf(error);
             return nullptr;
         }
     }
 
+    std::wstring wide_temp;
+    if (!ToWidePath(temp, &wide_temp))
+        return nullptr;
+    HANDLE handle = CreateFileW(wide_temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        set_errno_from_system();
+        return nullptr;
+    }
+    FILE *file = stream_over(handle, _O_WRONLY, "wb");
+    if (!file) {
+        int error = errno;
+        DeleteFileW(wide_temp.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+FILE *OpenReplacement(const std::string &target, bool replace_link, std::string *temp_path)
+{
+    temp_path->clear();
+    ReplaceRules rules;
+    rules.replace_link = replace_link;
     std::string folder = folder_of(target);
-    auto create = [](const std::string &candidate) -> FILE * {
-        std::wstring wide_candidate;
-        if (!ToWidePath(candidate, &wide_candidate))
-            return nullptr;
-        HANDLE handle = CreateFileW(wide_candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            set_errno_from_system();
-            return nullptr;
-        }
-        FILE *file = stream_over(handle, _O_WRONLY, "wb");
-        if (!file) {
-            int error = errno;
-            DiscardReplacement(candidate);
-            errno = error;
-        }
-        return file;
+    bool in_place = false;
+    auto create = [&](const std::string &candidate) {
+        return CreateReplacementPath(target, candidate, rules, &in_place);
     };
-    return CreateReplacementFile(folder, target.substr(folder.size()), create, temp_path);
+    FILE *file = CreateReplacementFile(folder, target.substr(folder.size()), create, temp_path);
+    if (in_place)
+        temp_path->clear(); // a device: there is no file to replace
+    return file;
 }
 
 int CommitReplacement(const std::string &temp_path, const std::string &target)
@@ -201,7 +223,7 @@ FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
         return fail_closing(handle, EINVAL);
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info))
-        return fail_closing(handle, errno_of(GetLastError()));
+        return fail_closing(handle, ErrnoOf(GetLastError()));
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return fail_closing(handle, ELOOP);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)

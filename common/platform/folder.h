@@ -1,0 +1,129 @@
+#ifndef COMMON_PLATFORM_FOLDER_H
+#define COMMON_PLATFORM_FOLDER_H
+
+// Platform: a folder held open while its entries are read, written, renamed
+// and removed by name, so that no part of its path can be swapped for a
+// link half-way through. POSIX reaches every entry relative to the open
+// folder (openat and its kin, links never followed); Windows holds the
+// folder open without delete sharing, so that it can be neither removed
+// nor renamed meanwhile, and opens the entries through its path with
+// reparse points never followed.
+//
+// Names are single components in UTF-8, without a separator. Functions
+// that fail leave the system's error number in errno.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// What an entry is, as the entry itself says (a link is not followed).
+enum class EntryKind {
+    Missing, // nothing of that name (or it cannot be examined)
+    File,    // a regular file
+    Folder,
+    Link,    // a symbolic link; on Windows any reparse point
+    Special, // a pipe, a device or a socket
+};
+
+// How a new file treats an entry of another kind at the name it is to take.
+struct ReplaceRules {
+    // A link at the name: replaced like a missing file (true), or refused
+    // with ELOOP (EACCES on Windows). Never followed.
+    bool replace_link = false;
+    // A pipe, a device or a socket at the name: replaced like a missing file
+    // (true), or opened itself and written as it is (false). A pipe that no
+    // one reads is refused at once (ENXIO) rather than waited for.
+    bool replace_special = false;
+};
+
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    Folder(Folder &&other) noexcept;
+    Folder &operator=(Folder &&other) noexcept;
+
+    // Opens the folder at path ("" for the current folder). With
+    // refuse_link a link at path itself is refused (ELOOP), never followed;
+    // the folders on the way to it are followed as the system follows them.
+    // Anything but a folder is refused with ENOTDIR (ENOENT on Windows, as
+    // its own calls answer for a file taken as a folder). False with errno
+    // set.
+    bool Open(const std::string &path, bool refuse_link);
+
+    // Lets the folder go; on Windows it may be removed or renamed again.
+    void Close();
+
+    bool IsOpen() const { return handle_ != kClosed; }
+
+    // The path given to Open.
+    const std::string &Path() const { return path_; }
+
+    // The path of the entry name, for messages and for whoever must open it
+    // by path: the folder's path and name joined with "/" ("\" on Windows
+    // when the folder's path uses it).
+    std::string EntryPath(const std::string &name) const;
+
+    EntryKind Kind(const std::string &name) const;
+
+    // Opens the regular file name for reading ("rb"). A link is never
+    // followed: NULL with errno ELOOP for a link, EISDIR for a folder and
+    // EINVAL for anything else that is no regular file, checked on the file
+    // opened; otherwise the error of the open.
+    FILE *OpenRead(const std::string &name) const;
+
+    // Creates the new file temp_name exclusively (EEXIST when the name is
+    // taken) and opens it for binary writing, to take name's place once
+    // complete. It takes the permission bits of the regular file at name
+    // (and, where the system lets us, its owner and group). What opening
+    // name for writing would refuse is refused first: a folder (EISDIR;
+    // EACCES on Windows), a file that may not be written (EACCES); a link or
+    // a special file as rules say. When rules say a special file is written
+    // as it is, it is opened and returned with *in_place set, and no new
+    // file is made. NULL with errno set.
+    FILE *CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
+                            bool *in_place) const;
+
+    // Gives backup_name (which must not exist) the file that name holds,
+    // so that it outlives name's replacement. name may still hold it after
+    // (POSIX: a second link) or not (Windows, or a file system without
+    // links: a rename). A folder is refused as writing it would be (EISDIR;
+    // EACCES on Windows). 0, or -1 with errno set.
+    int KeepAside(const std::string &name, const std::string &backup_name) const;
+
+    // Renames the entry from to, in one step, replacing whatever to names
+    // but a folder. 0, or -1 with errno set.
+    int Rename(const std::string &from, const std::string &to) const;
+
+    // Removes the entry name: a file, a link or a special file, never a
+    // folder (EISDIR). 0, or -1 with errno set.
+    int Remove(const std::string &name) const;
+
+    // The names of the entries, "." and ".." left out, in no set order. 0,
+    // or the system's error number (names is then empty).
+    int List(std::vector<std::string> *names) const;
+
+    // True when name reaches an entry whose own name is another: on
+    // Windows the short (8.3) name of a file with a longer name. Never on
+    // POSIX, where a file has no second spelling.
+    bool IsAliasOfOther(const std::string &name) const;
+
+private:
+    static const intptr_t kClosed = -1;
+    std::string path_;
+    intptr_t handle_ = kClosed; // a descriptor on POSIX, a HANDLE on Windows
+};
+
+// True when a file or folder made under name keeps exactly that name.
+// Windows drops the dots and blanks at the end of a name, so that "a." and
+// "a " name the folder "a"; POSIX keeps every name as given.
+bool KeepsNameAsGiven(const std::string &name);
+
+} // namespace Platform
+
+#endif // COMMON_PLATFORM_FOLDER_H

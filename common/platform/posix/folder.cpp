@@ -1,0 +1,216 @@
+// A folder held open as a descriptor; its entries are reached relative to
+// it (openat, fstatat, renameat, linkat, unlinkat), links never followed.
+#include "common/platform/folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/platform/posix/descriptors.h"
+#include "common/platform/posix/replace_at.h"
+
+namespace Platform {
+
+namespace {
+
+int fd_of(intptr_t handle)
+{
+    return static_cast<int>(handle);
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    Close();
+}
+
+Folder::Folder(Folder &&other) noexcept : path_(std::move(other.path_)), handle_(other.handle_)
+{
+    other.handle_ = kClosed;
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        Close();
+        path_ = std::move(other.path_);
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+bool Folder::Open(const std::string &path, bool refuse_link)
+{
+    Close();
+    // A final '/' would make the system follow a link at the last component.
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    if (name.empty())
+        name = ".";
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (refuse_link ? O_NOFOLLOW : 0);
+    int fd = open(name.c_str(), flags);
+    if (fd < 0) {
+        // One answer for a link (some systems say ENOTDIR or EMLINK) and for
+        // anything else that is no folder.
+        int error = errno;
+        struct stat st;
+        if (error != ENOENT && lstat(name.c_str(), &st) == 0)
+            error = S_ISLNK(st.st_mode) && refuse_link ? ELOOP : S_ISDIR(st.st_mode) ? error : ENOTDIR;
+        errno = error;
+        return false;
+    }
+    path_ = path;
+    handle_ = fd;
+    return true;
+}
+
+void Folder::Close()
+{
+    if (handle_ != kClosed) {
+        close(fd_of(handle_));
+        handle_ = kClosed;
+    }
+}
+
+std::string Folder::EntryPath(const std::string &name) const
+{
+    if (path_.empty())
+        return name;
+    return path_.back() == '/' ? path_ + name : path_ + "/" + name;
+}
+
+EntryKind Folder::Kind(const std::string &name) const
+{
+    struct stat st;
+    if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::Missing;
+    if (S_ISREG(st.st_mode))
+        return EntryKind::File;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(st.st_mode))
+        return EntryKind::Link;
+    return EntryKind::Special;
+}
+
+FILE *Folder::OpenRead(const std::string &name) const
+{
+    // Looked at first, so that a device or a pipe is never opened at all;
+    // checked again on what was opened, in case the entry changed meanwhile.
+    switch (Kind(name)) {
+    case EntryKind::Missing:
+        if (errno != ENOENT)
+            return nullptr;
+        break; // the open reports it
+    case EntryKind::File:
+        break;
+    case EntryKind::Folder:
+        errno = EISDIR;
+        return nullptr;
+    case EntryKind::Link:
+        errno = ELOOP;
+        return nullptr;
+    case EntryKind::Special:
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = openat(fd_of(handle_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && Kind(name) == EntryKind::Link)
+            errno = ELOOP;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return CloseFailing(fd);
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    return StreamOver(fd, "rb");
+}
+
+FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
+                                bool *in_place) const
+{
+    return CreateReplacementAt(fd_of(handle_), name, temp_name, rules, in_place);
+}
+
+int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
+{
+    if (Kind(name) == EntryKind::Folder) {
+        errno = EISDIR; // a folder is never a file of the set
+        return -1;
+    }
+    int fd = fd_of(handle_);
+    if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0)
+        return 0;
+    if (errno == EEXIST || errno == ENOENT)
+        return -1;
+    // A file system without links (or a special file it will not link):
+    // the file moves aside instead.
+    struct stat st;
+    if (fstatat(fd, backup_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(fd, name.c_str(), fd, backup_name.c_str());
+}
+
+int Folder::Rename(const std::string &from, const std::string &to) const
+{
+    return renameat(fd_of(handle_), from.c_str(), fd_of(handle_), to.c_str());
+}
+
+int Folder::Remove(const std::string &name) const
+{
+    if (Kind(name) == EntryKind::Folder) {
+        errno = EISDIR;
+        return -1;
+    }
+    return unlinkat(fd_of(handle_), name.c_str(), 0);
+}
+
+int Folder::List(std::vector<std::string> *names) const
+{
+    names->clear();
+    int fd = openat(fd_of(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        int error = errno;
+        close(fd);
+        return error;
+    }
+    errno = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names->push_back(entry->d_name);
+        errno = 0;
+    }
+    int error = errno;
+    closedir(dir);
+    if (error != 0)
+        names->clear();
+    return error;
+}
+
+bool Folder::IsAliasOfOther(const std::string &) const
+{
+    return false;
+}
+
+bool KeepsNameAsGiven(const std::string &)
+{
+    return true;
+}
+
+} // namespace Platform

@@ -1,0 +1,226 @@
+// A folder held open as a handle without delete sharing, so that it can be
+// neither removed nor renamed (nor replaced by a link) while we work in it;
+// its entries are reached through its path with the wide-character calls,
+// reparse points never followed.
+#include "common/platform/folder.h"
+
+#include <cerrno>
+
+#include <windows.h>
+
+#include "common/platform/filesystem.h"
+#include "common/platform/win32/replace_path.h"
+#include "common/platform/win32/wide.h"
+
+namespace Platform {
+
+namespace {
+
+HANDLE handle_of(intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+int fail_with_system_error()
+{
+    errno = ErrnoOf(GetLastError());
+    return -1;
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    Close();
+}
+
+Folder::Folder(Folder &&other) noexcept : path_(std::move(other.path_)), handle_(other.handle_)
+{
+    other.handle_ = kClosed;
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        Close();
+        path_ = std::move(other.path_);
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+bool Folder::Open(const std::string &path, bool refuse_link)
+{
+    Close();
+    std::wstring wide;
+    if (!ToWidePath(path.empty() ? std::string(".") : path, &wide))
+        return false;
+    // Opened for no access but its attributes; the backup flag lets a folder
+    // be opened at all. Without delete sharing nobody may remove or rename
+    // it while it is open.
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (refuse_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail_with_system_error();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int error = 0;
+    if (!GetFileInformationByHandle(handle, &info))
+        error = ErrnoOf(GetLastError());
+    else if (refuse_link && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        error = ELOOP;
+    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        error = ENOENT; // Windows' own answer for a file taken as a folder
+    if (error != 0) {
+        CloseHandle(handle);
+        errno = error;
+        return false;
+    }
+    path_ = path;
+    handle_ = reinterpret_cast<intptr_t>(handle);
+    return true;
+}
+
+void Folder::Close()
+{
+    if (handle_ != kClosed) {
+        CloseHandle(handle_of(handle_));
+        handle_ = kClosed;
+    }
+}
+
+std::string Folder::EntryPath(const std::string &name) const
+{
+    if (path_.empty())
+        return name;
+    char last = path_.back();
+    return last == '/' || last == '\\' ? path_ + name : path_ + "/" + name;
+}
+
+EntryKind Folder::Kind(const std::string &name) const
+{
+    std::wstring wide;
+    if (!ToWidePath(EntryPath(name), &wide))
+        return EntryKind::Missing;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        fail_with_system_error();
+        return EntryKind::Missing;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryKind::Folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return EntryKind::Special;
+    return EntryKind::File;
+}
+
+FILE *Folder::OpenRead(const std::string &name) const
+{
+    return OpenEntryNoFollow(EntryPath(name), "rb");
+}
+
+FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
+                                bool *in_place) const
+{
+    return CreateReplacementPath(EntryPath(name), EntryPath(temp_name), rules, in_place);
+}
+
+int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
+{
+    std::wstring from, to;
+    if (!ToWidePath(EntryPath(name), &from) || !ToWidePath(EntryPath(backup_name), &to))
+        return -1;
+    if (Kind(name) == EntryKind::Folder) {
+        errno = EACCES; // a folder is never a file of the set; Windows' answer to writing one
+        return -1;
+    }
+    // A rename, which fails when another program holds the file open without
+    // letting it be deleted: then nothing has changed.
+    return MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : fail_with_system_error();
+}
+
+int Folder::Rename(const std::string &from, const std::string &to) const
+{
+    std::wstring wide_from, wide_to;
+    if (!ToWidePath(EntryPath(from), &wide_from) || !ToWidePath(EntryPath(to), &wide_to))
+        return -1;
+    return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? 0
+               : fail_with_system_error();
+}
+
+int Folder::Remove(const std::string &name) const
+{
+    std::wstring wide;
+    if (!ToWidePath(EntryPath(name), &wide))
+        return -1;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail_with_system_error();
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            errno = EISDIR;
+            return -1;
+        }
+        // A link to a folder goes as a folder goes; what it leads to stays.
+        return RemoveDirectoryW(wide.c_str()) ? 0 : fail_with_system_error();
+    }
+    return DeleteFileW(wide.c_str()) ? 0 : fail_with_system_error();
+}
+
+int Folder::List(std::vector<std::string> *names) const
+{
+    names->clear();
+    std::wstring pattern;
+    if (!ToWidePath(EntryPath("*"), &pattern))
+        return errno;
+    WIN32_FIND_DATAW data;
+    HANDLE search =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return ErrnoOf(GetLastError());
+    do {
+        std::string name = FromWide(data.cFileName);
+        if (!name.empty() && name != "." && name != "..")
+            names->push_back(name);
+    } while (FindNextFileW(search, &data));
+    DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) {
+        names->clear();
+        return ErrnoOf(error);
+    }
+    return 0;
+}
+
+bool Folder::IsAliasOfOther(const std::string &name) const
+{
+    // Every short name that differs from its file's own name holds a '~'.
+    if (name.find('~') == std::string::npos)
+        return false;
+    std::wstring wide;
+    if (!ToWidePath(EntryPath(name), &wide))
+        return false;
+    WIN32_FIND_DATAW data;
+    HANDLE search =
+        FindFirstFileExW(wide.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    std::wstring given;
+    if (!ToWide(name, &given))
+        return false;
+    return CompareStringOrdinal(data.cFileName, -1, given.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
+bool KeepsNameAsGiven(const std::string &name)
+{
+    return name.empty() || (name.back() != '.' && name.back() != ' ');
+}
+
+} // namespace Platform

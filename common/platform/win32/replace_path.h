@@ -1,0 +1,25 @@
+#ifndef COMMON_PLATFORM_WIN32_REPLACE_PATH_H
+#define COMMON_PLATFORM_WIN32_REPLACE_PATH_H
+
+// Shared by the Windows implementation files; nothing outside
+// common/platform/win32/ includes this.
+
+#include <cstdio>
+#include <string>
+
+#include "common/platform/folder.h"
+
+namespace Platform {
+
+// The C runtime's error number for a system error (GetLastError), as its
+// own file functions would set it.
+int ErrnoOf(unsigned long error);
+
+// Creates the new file temp that is to replace target (both full paths),
+// as Folder::CreateReplacement describes.
+FILE *CreateReplacementPath(const std::string &target, const std::string &temp, ReplaceRules rules,
+                            bool *in_place);
+
+} // namespace Platform
+
+#endif // COMMON_PLATFORM_WIN32_REPLACE_PATH_H
