@@ -1,8 +1,10 @@
 // Byte columns in the XML form: the string, string-list and blob-file forms,
 // blob file names and the blob directory.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/Utils.h"
 #include "common/debug.h"
@@ -77,6 +79,51 @@ bool is_device_name(const std::string &stem)
     }
     return lower.size() == 4 && (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) &&
            lower[3] >= '1' && lower[3] <= '9';
+}
+
+// Reads the blob file at path, named by the "Rows" element at line, into
+// column, or only measures it when column is null; *size receives its size.
+// A file of more than room bytes is refused, with the message of a file too
+// large for any column when it is, and otherwise with that of a database too
+// large for its binary form. False after a message.
+bool read_blob_file(KidsODBColumn *column, const std::string &path, int line, uint64_t room,
+                    const std::string &object_text, const std::string &column_text, uint64_t *size)
+{
+    // The blob folder may come from anywhere: a link in it could lead to
+    // any file of the system, so only a regular file itself is read. A file
+    // allowed no byte is only measured.
+    uint8_t *data = nullptr;
+    uint64_t max_size = column ? std::min(room, kMaxColumnBytes) : 0;
+    switch (Utils::ReadFolderEntry(path, max_size, &data, size, true)) {
+    case Utils::EntryRead::Done: {
+        std::unique_ptr<uint8_t[]> bytes(data);
+        if (column)
+            set_column_bytes(*column, bytes.get(), size_t(*size));
+        return true;
+    }
+    case Utils::EntryRead::NotAFile:
+        DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                    "directory, but \"%s\" is a link or not a regular file.",
+                    line, path.c_str());
+        return false;
+    case Utils::EntryRead::TooLarge:
+        if (*size > kMaxColumnBytes) {
+            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
+                        path.c_str());
+            return false;
+        }
+        if (*size > room) {
+            DebugPrintf(
+                "Error in <Rows> at line %d. The file \"%s\" makes the database too large for its binary "
+                "form, which holds less than 4 GiB (column \"%s\" of object \"%s\").\n",
+                line, path.c_str(), column_text.c_str(), object_text.c_str());
+            return false;
+        }
+        return !column; // measured
+    case Utils::EntryRead::Failed:
+        break;
+    }
+    return false;
 }
 
 std::string hex_text(uint32_t hash)
@@ -281,7 +328,8 @@ KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column, const std::string
     return form;
 }
 
-bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, const std::string &blob_dir)
+bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, const std::string &blob_dir,
+                               KidsODBCompileState &state, const std::string &column_text)
 {
     int line = rows->Row();
     if (column.type != KIDSODB_UINT8) {
@@ -312,29 +360,7 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
                         line);
             return false;
         }
-        std::string path = Utils::MakePathString(blob_dir, text);
-        // The blob folder may come from anywhere: a link in it could lead to
-        // any file of the system, so only a regular file itself is read.
-        uint8_t *data = nullptr;
-        uint64_t size = 0;
-        switch (Utils::ReadFolderEntry(path, kMaxColumnBytes, &data, &size, true)) {
-        case Utils::EntryRead::Done:
-            set_column_bytes(column, data, size_t(size));
-            delete[] data;
-            return true;
-        case Utils::EntryRead::NotAFile:
-            DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
-                        "directory, but \"%s\" is a link or not a regular file.",
-                        line, path.c_str());
-            return false;
-        case Utils::EntryRead::TooLarge:
-            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
-                        path.c_str());
-            return false;
-        case Utils::EntryRead::Failed:
-            break;
-        }
-        return false;
+        return state.AddBlobFile(column, Utils::MakePathString(blob_dir, text), line, column_text);
     }
 
     DebugPrintf(
@@ -342,6 +368,33 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
         "\"binary\" but none found.",
         line);
     return false;
+}
+
+bool KidsODBCompileState::AddBlobFile(KidsODBColumn &column, const std::string &path, int line,
+                                      const std::string &column_text)
+{
+    uint64_t size = 0;
+    if (!read_blob_file(nullptr, path, line, size_.Room(), object_text_, column_text, &size))
+        return false;
+    size_.AddRows(size); // measured within the room
+    blob_files_.push_back({&column, path, line, object_text_, column_text, size});
+    return true;
+}
+
+bool KidsODBCompileState::ReadBlobFiles()
+{
+    for (const BlobFile &file : blob_files_) {
+        // A file that has grown since it was measured may take what is left,
+        // in whole 4-byte steps, so that its record's padding still fits.
+        uint64_t room = file.size + (size_.Room() & ~uint64_t(3));
+        uint64_t size = 0;
+        if (!read_blob_file(file.column, file.path, file.line, room, file.object_text, file.column_text,
+                            &size))
+            return false;
+        if (size > file.size)
+            size_.AddRows((size - file.size + 3) & ~uint64_t(3));
+    }
+    return true;
 }
 
 bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)

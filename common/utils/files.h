@@ -66,8 +66,9 @@ enum class EntryRead {
 // Reads a whole file that lies in a folder that came with the data, where a
 // link could lead anywhere: a link at path is never followed, and the file
 // opened must be a regular file of at most max_size bytes. Done: *data is a
-// new[] buffer and *size its length. NotAFile and TooLarge print nothing,
-// so that the caller can say why; Failed prints what ReadFile prints.
+// new[] buffer and *size its length. TooLarge: *size is the file's length.
+// NotAFile and TooLarge print nothing, so that the caller can say why;
+// Failed prints what ReadFile prints.
 EntryRead ReadFolderEntry(const std::string &path, uint64_t max_size, uint8_t **data, uint64_t *size,
                           bool show_error = true);
 

@@ -110,6 +110,7 @@ EntryRead ReadFolderEntry(const std::string &path, uint64_t max_size, uint8_t **
     }
     if (length > max_size) {
         std::fclose(file);
+        *size = length;
         return EntryRead::TooLarge;
     }
     uint8_t *buffer = read_and_close(file, length, path, show_error);

@@ -76,6 +76,44 @@ TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
 
 namespace {
 
+TEST(DatabaseSize, TooLargeForTheBinaryFormIsRefusedBeforeABlobFileIsRead)
+{
+    // A 1.5 GiB blob file named three times: the third naming takes the
+    // database past what its binary form holds. Under a limit of 1 GB of
+    // address space, reading even one of them would fail differently.
+    TempDir dir;
+    std::string xml = "<KidsObjDB version=\"1\" platform=\"10\" name_file=\"0x0\">\n";
+    for (const char *name : {"o1", "o2", "o3"})
+        xml +=
+            std::string("<Object version=\"1\" name=\"") + name +
+            "\" type=\"t\"><Column name=\"c\" type=\"uint8\"><Rows binary=\"blob.bin\"/></Column></Object>\n";
+    dir.write("big.kidsobjdb.xml", xml + "</KidsObjDB>\n");
+    dir.write("big/blob.bin", "");
+    std::error_code ec;
+    fs::resize_file(dir.path() / "big" / "blob.bin", uint64_t(3) << 29, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse files here: " << ec.message();
+
+    // AddressSanitizer and wine need more address space than the limit.
+    bool limited = !testing_support::kAddressSanitizer && !e2e::WindowsPrograms();
+    for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
+        e2e::RunResult run =
+            limited
+                ? e2e::Run("/bin/sh",
+                           {"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", program, "big.kidsobjdb.xml"},
+                           dir.path().string())
+                : e2e::Run(program, {"big.kidsobjdb.xml"}, dir.path().string());
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err,
+                  "Error in <Rows> at line 4. The file \"./big/blob.bin\" makes the database too large "
+                  "for its binary form, which holds less than 4 GiB (column \"c\" of object \"o3\").\n"
+                  "Compilation of file \"big.kidsobjdb.xml\" failed.\n"
+                  "Compilation failed.\n");
+        EXPECT_EQ(run.out, e2e::kPrompt);
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"big", "big.kidsobjdb.xml", "big/blob.bin"}));
+    }
+}
+
 // The regular files of a folder and their bytes, by relative name.
 using Files = std::map<std::string, std::string>;
 
