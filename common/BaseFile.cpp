@@ -102,23 +102,20 @@ uint8_t *BaseFile::Save(size_t *)
 bool BaseFile::LoadFromFile(const std::string &path, bool show_error)
 {
     uint64_t size = 0;
-    uint8_t *buffer = Utils::ReadFile(path, &size, show_error);
+    // Held so that a Load that runs out of memory still gives it back.
+    std::unique_ptr<uint8_t[]> buffer(Utils::ReadFile(path, &size, show_error));
     if (!buffer)
         return false;
-    bool result = Load(buffer, static_cast<size_t>(size));
-    delete[] buffer;
-    return result;
+    return Load(buffer.get(), static_cast<size_t>(size));
 }
 
 bool BaseFile::SaveToFile(const std::string &path, bool show_error, bool build_path)
 {
     size_t size = 0;
-    uint8_t *buffer = Save(&size);
+    std::unique_ptr<uint8_t[]> buffer(Save(&size));
     if (!buffer)
         return false;
-    bool result = Utils::WriteFileBool(path, buffer, size, show_error, build_path);
-    delete[] buffer;
-    return result;
+    return Utils::WriteFileBool(path, buffer.get(), size, show_error, build_path);
 }
 
 bool BaseFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)

@@ -26,8 +26,9 @@
 #endif
 
 // Prints to standard error. Returns the length of the text, -1 when it was
-// cut to 1023 characters (or could not be formatted), 0 when no buffer could
-// be had.
+// cut to 1023 characters (or could not be formatted). When the heap has no
+// buffer to spare, the text is formatted on the stack: a message that
+// reports running out of memory still gets out.
 int DebugPrintf(const char *format, ...) GC_PRINTF_LIKE(1, 2);
 
 // Prints to standard output; results as DebugPrintf.

@@ -227,6 +227,30 @@ bool save_object(MemoryStream &stream, const KidsODBObject &object)
 
 } // namespace
 
+bool KidsODBFileSize::AddEntry(bool has_parent, uint64_t num_columns)
+{
+    uint64_t entry = has_parent ? sizeof(KidsODBParentEntry) : sizeof(KidsODBObjectEntry);
+    if (entry > Room() || num_columns > (Room() - entry) / sizeof(KidsODBColumnHeader))
+        return false;
+    total_ += entry + num_columns * sizeof(KidsODBColumnHeader);
+    return true;
+}
+
+bool KidsODBFileSize::AddRows(uint64_t bytes)
+{
+    if (bytes > Room())
+        return false;
+    total_ += bytes;
+    return true;
+}
+
+void KidsODBFileSize::EndRecord()
+{
+    // kMaxFileSize is a multiple of 4: a total within it stays within once
+    // padded.
+    total_ = (total_ + 3) & ~uint64_t(3);
+}
+
 size_t KidsODBColumn::GetNumRows() const
 {
     return kidsodb_visit_rows(*this, [](const auto &rows) { return rows.size(); });
@@ -293,16 +317,23 @@ uint8_t *KidsObjDBFile::Save(size_t *size)
     if (!write_record(stream, header))
         return nullptr;
 
-    // Reserve the whole file at once: growing in 4 MiB steps would copy a
-    // large database over and over. Shrinking keeps the block.
-    uint64_t expected = sizeof(header);
+    // Sized before anything is written: a database whose fields would not
+    // hold their values is refused rather than written wrapped. The whole
+    // file is reserved at once: growing in 4 MiB steps would copy a large
+    // database over and over. Shrinking keeps the block.
+    KidsODBFileSize file_size;
     for (const KidsODBObject &object : objects) {
-        expected += object.has_parent ? sizeof(KidsODBParentEntry) : sizeof(KidsODBObjectEntry);
+        bool fits = file_size.AddEntry(object.has_parent, object.columns.size());
         for (const KidsODBColumn &column : object.columns)
-            expected += sizeof(KidsODBColumnHeader) + column.GetNumRows() * row_size(column.type);
-        expected = (expected + 3) & ~uint64_t(3);
+            fits = fits && file_size.AddRows(column.GetNumRows() * row_size(column.type));
+        if (!fits) {
+            DebugPrintf("%s: The database is too large for its binary form, which holds less than 4 GiB.\n",
+                        kSaveSignature);
+            return nullptr;
+        }
+        file_size.EndRecord();
     }
-    if (!stream.Resize(expected) || !stream.Resize(sizeof(header)))
+    if (!stream.Resize(file_size.Total()) || !stream.Resize(sizeof(header)))
         return nullptr;
 
     for (const KidsODBObject &object : objects) {

@@ -20,7 +20,6 @@
 #include "common/BaseFile.h"
 
 struct KidsODBBlobPlan;
-class KidsODBBlobReader;
 
 // Column type codes. DO NOT CHANGE THESE VALUES: they are stored in the file.
 // Codes 6, 7, 9, 11 and every code above 13 are invalid. Each valid code has
@@ -103,6 +102,37 @@ static_assert(sizeof(KidsODBObjectEntry) == 24, "on-disk layout");
 static_assert(sizeof(KidsODBParentEntry) == 28, "on-disk layout");
 static_assert(sizeof(KidsODBColumnHeader) == 12, "on-disk layout");
 
+// The size of the binary file that a database makes, added up record by
+// record in file order. The file's size, each entry's size and each row
+// count are stored in 32-bit words, and every record is padded to 4 bytes:
+// a file of at most kMaxFileSize bytes is the largest whose every field
+// holds its value.
+class KidsODBFileSize {
+public:
+    static constexpr uint64_t kMaxFileSize = 0xFFFFFFFC;
+
+    // Adds the entry of an object and its column headers, starting its
+    // record. False, with nothing added, when they would take the file past
+    // kMaxFileSize.
+    bool AddEntry(bool has_parent, uint64_t num_columns);
+    // Adds bytes of rows to the current record. False, with nothing added,
+    // when they would take the file past kMaxFileSize.
+    bool AddRows(uint64_t bytes);
+    // Ends the current record with its padding, which always fits.
+    void EndRecord();
+    // The most bytes of rows that can still be added.
+    uint64_t Room() const { return kMaxFileSize - total_; }
+    // The bytes counted so far; the header's alone at first.
+    uint64_t Total() const { return total_; }
+
+private:
+    uint64_t total_ = sizeof(KidsODBHeader);
+};
+
+// What compiling one document keeps besides the database (defined with the
+// XML form).
+class KidsODBCompileState;
+
 // Keeps the blob file names of one decompilation unique: names are compared
 // without letter case in every script (Unicode's simple upper case), as the
 // folders of Windows and macOS compare them, so that a folder made on any
@@ -154,10 +184,13 @@ struct KidsODBColumn {
     // it, the column writes its own blob file, replacing the earlier one.
     TiXmlElement *Decompile(TiXmlNode *parent, const std::string &object_name, const std::string &blob_dir,
                             KidsODBBlobPlan *blob_plan = nullptr) const;
-    // Reads a "Column" element; false after a message. blob_reader, when
-    // given, reads the blob files of the whole document from one folder.
-    bool Compile(const TiXmlElement *root, const std::string &blob_dir,
-                 KidsODBBlobReader *blob_reader = nullptr);
+    // Reads a "Column" element; false after a message. state, when given,
+    // counts the column into the database's binary size, refusing it when
+    // the file would grow too large, and keeps its blob file to be read with
+    // the others, from the one blob folder, once the whole document is known
+    // to fit; without it the column counts alone and its blob file is read
+    // before this returns.
+    bool Compile(const TiXmlElement *root, const std::string &blob_dir, KidsODBCompileState *state = nullptr);
 };
 
 struct KidsODBObject {
@@ -173,10 +206,9 @@ struct KidsODBObject {
     // its columns fails. blob_plan as for a column.
     TiXmlElement *Decompile(TiXmlNode *parent, const std::string &blob_dir,
                             KidsODBBlobPlan *blob_plan = nullptr) const;
-    // Reads an "Object" element; false after a message. blob_reader as for a
+    // Reads an "Object" element; false after a message. state as for a
     // column.
-    bool Compile(const TiXmlElement *root, const std::string &blob_dir,
-                 KidsODBBlobReader *blob_reader = nullptr);
+    bool Compile(const TiXmlElement *root, const std::string &blob_dir, KidsODBCompileState *state = nullptr);
 };
 
 class KidsObjDBFile : public BaseFile {
@@ -193,6 +225,8 @@ public:
     // once all of them are complete.
     TiXmlDocument *Decompile() const override;
     // Replaces the database by the document's content; false after a message.
+    // A document whose database would not fit the binary form is refused at
+    // the element that passes the limit, before any blob file is read.
     bool Compile(TiXmlDocument *doc, bool compile_flag = false) override;
 
     // Sets the blob directory from the XML path and writes the XML file with
@@ -211,7 +245,8 @@ public:
     bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false) override;
 
     // Returns a new[] buffer holding the whole binary file and its size, or
-    // null (after a message for a column of invalid type).
+    // null (after a message for a column of invalid type or for a database
+    // larger than the binary form holds).
     uint8_t *Save(size_t *size) override;
 
     // Empties the database: no objects, name_file 0, version 0, platform 10.

@@ -1,9 +1,11 @@
 // Byte columns in the XML form: the string, string-list and blob-file forms,
 // blob file names and the blob directory.
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/Utils.h"
 #include "common/debug.h"
@@ -91,6 +93,52 @@ bool is_device_name(const std::string &stem)
             if (number == superscript)
                 return true;
         }
+    }
+    return false;
+}
+
+// Reads the blob file name through reader, named by the "Rows" element at
+// line, into column, or only measures it when column is null; *size
+// receives its size. A file of more than room bytes is refused, with the
+// message of a file too large for any column when it is, and otherwise with
+// that of a database too large for its binary form. False after a message.
+bool read_blob_file(KidsODBColumn *column, KidsODBBlobReader &reader, const std::string &name, int line,
+                    uint64_t room, const std::string &object_text, const std::string &column_text,
+                    uint64_t *size)
+{
+    // Only a regular file itself is read, never through a link; a file
+    // allowed no byte is only measured.
+    uint8_t *data = nullptr;
+    uint64_t max_size = column ? std::min(room, kMaxColumnBytes) : 0;
+    const std::string path = reader.EntryPath(name);
+    switch (reader.Read(name, line, max_size, &data, size)) {
+    case Utils::EntryRead::Done: {
+        std::unique_ptr<uint8_t[]> bytes(data);
+        if (column)
+            set_column_bytes(*column, bytes.get(), size_t(*size));
+        return true;
+    }
+    case Utils::EntryRead::NotAFile:
+        DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                    "directory, but \"%s\" is a link or not a regular file.",
+                    line, path.c_str());
+        return false;
+    case Utils::EntryRead::TooLarge:
+        if (*size > kMaxColumnBytes) {
+            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
+                        path.c_str());
+            return false;
+        }
+        if (*size > room) {
+            DebugPrintf(
+                "Error in <Rows> at line %d. The file \"%s\" makes the database too large for its binary "
+                "form, which holds less than 4 GiB (column \"%s\" of object \"%s\").\n",
+                line, path.c_str(), column_text.c_str(), object_text.c_str());
+            return false;
+        }
+        return !column; // measured
+    case Utils::EntryRead::Failed:
+        break;
     }
     return false;
 }
@@ -405,13 +453,14 @@ bool kidsodb_recover_blob_set(const std::string &path)
     return false;
 }
 
-bool KidsODBBlobReader::Read(const std::string &name, int line, KidsODBColumn &column)
+Utils::EntryRead KidsODBBlobReader::Read(const std::string &name, int line, uint64_t max_size, uint8_t **data,
+                                         uint64_t *size)
 {
     if (!folder_.IsOpen()) {
         if (const char *reason = blob_folder_refusal(blob_dir_)) {
             DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" cannot be used: %s.", line,
                         blob_dir_.c_str(), reason);
-            return false;
+            return Utils::EntryRead::Failed;
         }
         // The blob folder may come from anywhere: a link as the folder, or in
         // it, could lead to any file of the system.
@@ -423,35 +472,16 @@ bool KidsODBBlobReader::Read(const std::string &name, int line, KidsODBColumn &c
             } else {
                 const char *reason = std::strerror(errno);
                 DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s",
-                            Utils::MakePathString(blob_dir_, name).c_str(), reason);
+                            EntryPath(name).c_str(), reason);
             }
-            return false;
+            return Utils::EntryRead::Failed;
         }
     }
-
-    uint8_t *data = nullptr;
-    uint64_t size = 0;
-    switch (Utils::ReadFolderEntry(folder_, name, kMaxColumnBytes, &data, &size, true)) {
-    case Utils::EntryRead::Done:
-        set_column_bytes(column, data, size_t(size));
-        delete[] data;
-        return true;
-    case Utils::EntryRead::NotAFile:
-        DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
-                    "directory, but \"%s\" is a link or not a regular file.",
-                    line, folder_.EntryPath(name).c_str());
-        return false;
-    case Utils::EntryRead::TooLarge:
-        DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
-                    folder_.EntryPath(name).c_str());
-        return false;
-    case Utils::EntryRead::Failed:
-        break;
-    }
-    return false;
+    return Utils::ReadFolderEntry(folder_, name, max_size, data, size, true);
 }
 
-bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, KidsODBBlobReader &reader)
+bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, KidsODBCompileState &state,
+                               const std::string &column_text)
 {
     int line = rows->Row();
     if (column.type != KIDSODB_UINT8) {
@@ -482,7 +512,7 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
                         line);
             return false;
         }
-        return reader.Read(text, line, column);
+        return state.AddBlobFile(column, text, line, column_text);
     }
 
     DebugPrintf(
@@ -490,6 +520,33 @@ bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, 
         "\"binary\" but none found.",
         line);
     return false;
+}
+
+bool KidsODBCompileState::AddBlobFile(KidsODBColumn &column, const std::string &name, int line,
+                                      const std::string &column_text)
+{
+    uint64_t size = 0;
+    if (!read_blob_file(nullptr, blob_reader_, name, line, size_.Room(), object_text_, column_text, &size))
+        return false;
+    size_.AddRows(size); // measured within the room
+    blob_files_.push_back({&column, name, line, object_text_, column_text, size});
+    return true;
+}
+
+bool KidsODBCompileState::ReadBlobFiles()
+{
+    for (const BlobFile &file : blob_files_) {
+        // A file that has grown since it was measured may take what is left,
+        // in whole 4-byte steps, so that its record's padding still fits.
+        uint64_t room = file.size + (size_.Room() & ~uint64_t(3));
+        uint64_t size = 0;
+        if (!read_blob_file(file.column, blob_reader_, file.name, file.line, room, file.object_text,
+                            file.column_text, &size))
+            return false;
+        if (size > file.size)
+            size_.AddRows((size - file.size + 3) & ~uint64_t(3));
+    }
+    return true;
 }
 
 bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)

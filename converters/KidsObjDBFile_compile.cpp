@@ -60,9 +60,36 @@ template <typename Row> bool read_value(KidsODBRowKind kind, const TiXmlElement 
 
 } // namespace
 
-bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_dir,
-                            KidsODBBlobReader *blob_reader)
+bool KidsODBCompileState::BeginObject(const TiXmlElement *element, const std::string &object_text,
+                                      bool has_parent, uint64_t num_columns)
 {
+    object_text_ = object_text;
+    if (size_.AddEntry(has_parent, num_columns))
+        return true;
+    DebugPrintf("Error in Object at line %d. Object \"%s\" makes the database too large for its binary form, "
+                "which holds less than 4 GiB.\n",
+                element->Row(), object_text.c_str());
+    return false;
+}
+
+bool KidsODBCompileState::AddRows(const char *tag, const TiXmlElement *element,
+                                  const std::string &column_text, uint64_t bytes)
+{
+    if (size_.AddRows(bytes))
+        return true;
+    DebugPrintf("Error in %s at line %d. Column \"%s\" of object \"%s\" makes the database too large for its "
+                "binary form, which holds less than 4 GiB.\n",
+                tag, element->Row(), column_text.c_str(), object_text_.c_str());
+    return false;
+}
+
+bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_dir, KidsODBCompileState *state)
+{
+    if (!state) {
+        KidsODBCompileState own(blob_dir);
+        return Compile(root, blob_dir, &own) && own.ReadBlobFiles();
+    }
+
     std::string name_text;
     std::string type_text;
     if (!Utils::ReadAttrString(root, "name", name_text)) {
@@ -91,7 +118,7 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
     values128.clear();
 
     const KidsODBRowKind kind = definition->kind;
-    return kidsodb_visit_rows(*this, [this, root, kind, &blob_dir, blob_reader](auto &rows) {
+    return kidsodb_visit_rows(*this, [&](auto &rows) {
         for (const TiXmlElement *child = root->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             const std::string &tag = child->ValueStr();
@@ -101,32 +128,39 @@ bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_di
                     DebugPrintf("Failed to read Row at line %d.\n", child->Row());
                     return false;
                 }
+                if (!state->AddRows("Row", child, name_text, sizeof(row)))
+                    return false;
                 rows.push_back(row);
             } else if (tag == "Rows") {
-                // A "Rows" element holds the whole column.
-                if (blob_reader)
-                    return kidsodb_read_rows_element(*this, child, *blob_reader);
-                KidsODBBlobReader own_reader(blob_dir);
-                return kidsodb_read_rows_element(*this, child, own_reader);
+                // A "Rows" element holds the whole column. A blob file was
+                // counted as it was measured and its bytes come later, so
+                // only the bytes of the other forms count here.
+                return kidsodb_read_rows_element(*this, child, *state, name_text) &&
+                       state->AddRows("<Rows>", child, name_text, values8.size());
             }
         }
         return true;
     });
 }
 
-bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_dir,
-                            KidsODBBlobReader *blob_reader)
+bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_dir, KidsODBCompileState *state)
 {
+    if (!state) {
+        KidsODBCompileState own(blob_dir);
+        return Compile(root, blob_dir, &own) && own.ReadBlobFiles();
+    }
+
+    std::string name_text;
     std::string text;
     if (!Utils::ReadAttrUnsigned(root, "version", &version)) {
         DebugPrintf("Missing attribute \"version\" in Object at line %d.\n", root->Row());
         return false;
     }
-    if (!Utils::ReadAttrString(root, "name", text)) {
+    if (!Utils::ReadAttrString(root, "name", name_text)) {
         DebugPrintf("Missing attribute \"name\" in Object at line %d.\n", root->Row());
         return false;
     }
-    name = hash_or_name(text);
+    name = hash_or_name(name_text);
 
     if (Utils::ReadAttrString(root, "type", text)) {
         has_parent = false;
@@ -147,14 +181,18 @@ bool KidsODBObject::Compile(const TiXmlElement *root, const std::string &blob_di
         return false;
     }
 
-    columns.resize(size_t(Utils::GetElemCount(root, "Column", nullptr)));
+    size_t num_columns = size_t(Utils::GetElemCount(root, "Column", nullptr));
+    if (!state->BeginObject(root, name_text, has_parent, num_columns))
+        return false;
+    columns.resize(num_columns);
     size_t index = 0;
     for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (child->ValueStr() != "Column")
             continue;
-        if (!columns[index++].Compile(child, blob_dir, blob_reader))
+        if (!columns[index++].Compile(child, blob_dir, state))
             return false;
     }
+    state->EndObject();
     return true;
 }
 
@@ -184,13 +222,13 @@ bool KidsObjDBFile::Compile(TiXmlDocument *doc, bool)
     name_file = hash_or_name(text);
 
     objects.resize(size_t(Utils::GetElemCount(root, "Object", nullptr)));
-    KidsODBBlobReader blob_reader(blob_dir);
+    KidsODBCompileState state(blob_dir);
     size_t index = 0;
     for (const TiXmlElement *child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (child->ValueStr() != "Object")
             continue;
-        if (!objects[index++].Compile(child, blob_dir, &blob_reader))
+        if (!objects[index++].Compile(child, blob_dir, &state))
             return false;
     }
-    return true;
+    return state.ReadBlobFiles();
 }

@@ -23,11 +23,10 @@ const uint64_t kMinBinEntrySize = 5;
 bool KidsObjDBFile::LoadNamesFileBin(const std::string &path)
 {
     uint64_t size = 0;
-    uint8_t *data = Utils::ReadFile(path, &size, true);
+    std::unique_ptr<uint8_t[]> data(Utils::ReadFile(path, &size, true));
     if (!data)
         return false;
-    LoadNamesFileBinBuf(data, static_cast<size_t>(size));
-    delete[] data;
+    LoadNamesFileBinBuf(data.get(), static_cast<size_t>(size));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #define CONVERTERS_CONVERSIONS_H
 
 #include <new>
+#include <optional>
 #include <string>
 
 // What a conversion is asked for besides its two paths. The two programs
@@ -18,9 +19,9 @@ struct ConversionOptions {
 };
 
 // One conversion of the command line: it creates its file object, loads the
-// input, saves the output, prints exactly one outcome line and destroys the
-// object. Failures are reported, never returned: the program exits with 0
-// after any conversion it started.
+// input, saves the output and prints exactly one outcome line; after a
+// failure the object is destroyed before that line. Failures are reported, never returned: the program exits
+// with 0 after any conversion it started.
 using ConversionFunc = void (*)(const std::string &input, const std::string &output,
                                 const ConversionOptions &options);
 
@@ -34,6 +35,17 @@ template <typename Step> bool RunStep(Step &&step)
     } catch (const std::bad_alloc &) {
         return false;
     }
+}
+
+// RunStep for a step on the conversion's file object: a step that fails
+// also destroys the object, so that the memory it held is free again when
+// the failure line is printed (the failure may be that memory ran out).
+template <typename File, typename Step> bool RunStep(std::optional<File> &file, Step &&step)
+{
+    if (RunStep(step))
+        return true;
+    file.reset();
+    return false;
 }
 
 // The conversions of the dispatch table, one source file each

@@ -5,14 +5,14 @@
 
 void ConvertOidToText(const std::string &input, const std::string &output, const ConversionOptions &)
 {
-    OidFile oid;
-    if (!RunStep([&] { return oid.LoadFromFile(input, true); })) {
+    std::optional<OidFile> oid(std::in_place);
+    if (!RunStep(oid, [&] { return oid->LoadFromFile(input, true); })) {
         DebugPrintf("Load of oid BINARY file failed.\n");
         return;
     }
 
     bool all_resolved = true;
-    if (!RunStep([&] { return oid.SaveToTextFile(output, &all_resolved); }))
+    if (!RunStep(oid, [&] { return oid->SaveToTextFile(output, &all_resolved); }))
         DebugPrintf("Save of oid to TEXT file failed.\n");
     else if (all_resolved)
         UserPrintf("File saved succesfully.\n");

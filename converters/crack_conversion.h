@@ -5,6 +5,7 @@
 // texture-id tables), shared by convert_mtl.cpp and convert_ktid.cpp.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "common/debug.h"
@@ -17,13 +18,13 @@ template <typename Table>
 void ConvertCrackedTableToText(const std::string &input, const std::string &output, const char *format,
                                const ConversionOptions &options)
 {
-    Table table;
-    if (!RunStep([&] { return table.LoadFromFile(input, true); })) {
+    std::optional<Table> table(std::in_place);
+    if (!RunStep(table, [&] { return table->LoadFromFile(input, true); })) {
         DebugPrintf("Load of %s BINARY file failed.\n", format);
         return;
     }
     bool all_resolved = false;
-    if (!RunStep([&] { return table.SaveToTextFile(output, &all_resolved, false); })) {
+    if (!RunStep(table, [&] { return table->SaveToTextFile(output, &all_resolved, false); })) {
         DebugPrintf("Save of %s to TEXT file failed.\n", format);
         return;
     }
@@ -36,7 +37,7 @@ void ConvertCrackedTableToText(const std::string &input, const std::string &outp
                    "full crack (it may take time).\n");
         std::fflush(stdout);
         // The file is written again from its start, this time with the full pass.
-        if (!RunStep([&] { return table.SaveToTextFile(output, &all_resolved, true); })) {
+        if (!RunStep(table, [&] { return table->SaveToTextFile(output, &all_resolved, true); })) {
             DebugPrintf("Save of %s to TEXT file failed.\n", format);
             return;
         }
@@ -52,12 +53,12 @@ void ConvertCrackedTableToText(const std::string &input, const std::string &outp
 template <typename Table>
 void ConvertTextToCrackedTable(const std::string &input, const std::string &output, const char *format)
 {
-    Table table;
-    if (!RunStep([&] { return table.LoadFromTextFile(input); })) {
+    std::optional<Table> table(std::in_place);
+    if (!RunStep(table, [&] { return table->LoadFromTextFile(input); })) {
         DebugPrintf("Load of %s TEXT file failed.\n", format);
         return;
     }
-    if (!RunStep([&] { return table.SaveToFile(output, true, false); })) {
+    if (!RunStep(table, [&] { return table->SaveToFile(output, true, false); })) {
         DebugPrintf("Save of %s to BINARY file failed.\n", format);
         return;
     }

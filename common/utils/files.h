@@ -73,8 +73,9 @@ enum class EntryRead {
 // link could lead anywhere: a link is never followed, and the file opened
 // must be a regular file of at most max_size bytes (a pipe or a device is
 // never opened). Done: *data is a new[] buffer and *size its length.
-// NotAFile and TooLarge print nothing, so that the caller can say why;
-// Failed prints what ReadFile prints, for the entry's path.
+// TooLarge: *size is the file's length. NotAFile and TooLarge print nothing,
+// so that the caller can say why; Failed prints what ReadFile prints, for
+// the entry's path.
 EntryRead ReadFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t max_size,
                           uint8_t **data, uint64_t *size, bool show_error = true);
 

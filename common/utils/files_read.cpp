@@ -112,6 +112,7 @@ EntryRead ReadFolderEntry(const Platform::Folder &folder, const std::string &nam
     }
     if (length > max_size) {
         std::fclose(file);
+        *size = length;
         return EntryRead::TooLarge;
     }
     uint8_t *buffer = read_and_close(file, length, path, show_error);

@@ -2,73 +2,17 @@
 // huge text with a fault near its end costs no memory for its output.
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "alloc/replaced_new.h"
 #include "common/utils/base64.h"
 
 namespace {
 
-// Allocations made through operator new / new[] while counting is on.
-bool counting = false;
-uint64_t allocations = 0;
-
-void *allocate(std::size_t size)
-{
-    if (counting)
-        allocations++;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void *operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-    return std::malloc(size ? size : 1);
-}
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
-{
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, const std::nothrow_t &) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, const std::nothrow_t &) noexcept
-{
-    std::free(p);
-}
-
-namespace {
+using alloc_test::allocations;
+using alloc_test::counting;
 
 // Allocations made by one decode of text; *ok tells whether it succeeded.
 uint64_t AllocationsToDecode(const std::string &text, bool *ok)

@@ -584,7 +584,9 @@ TEST(ReadFolderEntry, OnlyARegularFileItselfWithinTheLimit)
     delete[] data;
 
     testing::internal::CaptureStderr();
+    size = 0;
     EXPECT_EQ(Utils::ReadFolderEntry(folder, "blob.bin", 4, &data, &size), Utils::EntryRead::TooLarge);
+    EXPECT_EQ(size, 5u); // measured, not read
     EXPECT_EQ(Utils::ReadFolderEntry(folder, "folder", 5, &data, &size), Utils::EntryRead::NotAFile);
     if (links) {
         EXPECT_EQ(Utils::ReadFolderEntry(folder, "link.bin", 99, &data, &size), Utils::EntryRead::NotAFile);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include "converters/KidsObjDBFile.h"
 #include "converters/KtidFile.h"
+#include "converters/conversions.h"
 #include "converters/crack_material.h"
 #include "converters/crack_texture.h"
 #include "converters/driver.h"
@@ -1182,6 +1186,29 @@ TEST_F(Conversions, BlobFileIsNeverReplacedThroughItsShortName)
     EXPECT_EQ(dir.read("db.kidsobjdb"), database);
 }
 #endif
+
+TEST(RunStep, AFailedStepReleasesTheFileObjectBeforeItsLineIsPrinted)
+{
+    // Whether the step returns false or runs out of memory, the object is
+    // gone when RunStep returns, and so is what it held.
+    const std::function<bool(KidsObjDBFile &)> steps[] = {
+        [](KidsObjDBFile &) { return false; },
+        [](KidsObjDBFile &file) -> bool {
+            file.objects.resize(1000);
+            throw std::bad_alloc();
+        },
+    };
+    for (const auto &step : steps) {
+        std::optional<KidsObjDBFile> file(std::in_place);
+        file->objects.resize(10);
+        EXPECT_FALSE(RunStep(file, [&] { return step(*file); }));
+        EXPECT_FALSE(file.has_value());
+    }
+    std::optional<KidsObjDBFile> kept(std::in_place);
+    EXPECT_TRUE(RunStep(kept, [&] { return kept->objects.resize(10), true; }));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->objects.size(), 10u);
+}
 
 TEST(ConvertFile, RefusesAnUnknownSuffixWithoutConverting)
 {

@@ -7,6 +7,7 @@
 #include "converters/KidsObjDBFile.h"
 #include "converters/kidsobjdb_fixtures.h"
 #include "converters/names.h"
+#include "support/sample_files.h"
 
 using namespace odb_test;
 
@@ -195,6 +196,74 @@ TEST(KidsObjDBSave, InvalidColumnTypeFails)
     EXPECT_EQ(Save(file), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "virtual uint8_t* KidsObjDBFile::Save(size_t*): "
                                                       "Internal error, type 0x9 not handled in save code.\n");
+}
+
+TEST(KidsODBFileSize, LargestFileHoldsEveryFieldIn32Bits)
+{
+    const uint64_t kGiB4 = uint64_t(1) << 32;
+    // One object of one column: 28 + 24 + 12 bytes before its rows. Rows
+    // ending the file at these offsets, before its padding:
+    struct Case {
+        uint64_t end;
+        bool fits;
+    } cases[] = {
+        {kGiB4 - 8, true}, {kGiB4 - 4, true}, {kGiB4 - 3, false}, {kGiB4 - 1, false}, {kGiB4, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.end);
+        KidsODBFileSize size;
+        EXPECT_EQ(size.Total(), 28u);
+        ASSERT_TRUE(size.AddEntry(false, 1));
+        ASSERT_EQ(size.Total(), 64u);
+        EXPECT_EQ(size.AddRows(c.end - 64), c.fits);
+        size.EndRecord();
+        EXPECT_EQ(size.Total(), c.fits ? c.end : 64u); // refused rows add nothing
+        EXPECT_LE(size.Total(), 0xFFFFFFFFu);
+    }
+
+    // A file at the limit takes no further entry, not even one without
+    // columns; counts too large for any memory do not wrap.
+    KidsODBFileSize full;
+    ASSERT_TRUE(full.AddEntry(true, 0));
+    EXPECT_EQ(full.Total(), 56u);
+    ASSERT_TRUE(full.AddRows(full.Room()));
+    full.EndRecord();
+    EXPECT_EQ(full.Total(), kGiB4 - 4);
+    EXPECT_FALSE(full.AddEntry(false, 0));
+    EXPECT_FALSE(full.AddRows(1));
+    KidsODBFileSize empty;
+    EXPECT_FALSE(empty.AddEntry(false, uint64_t(1) << 62));
+    EXPECT_FALSE(empty.AddRows(~uint64_t(0)));
+    EXPECT_EQ(empty.Total(), 28u);
+}
+
+TEST(KidsODBFileSize, CountsWhatSaveWrites)
+{
+    KidsObjDBFile file;
+    LoadResult r = Load(file, testing_support::sample_db::Database());
+    ASSERT_TRUE(r.ok) << r.err;
+    // Rows of every width, ending on every byte of the padding.
+    for (uint32_t bytes = 0; bytes < 4; bytes++) {
+        KidsODBObject object;
+        object.has_parent = bytes % 2 != 0;
+        object.columns.resize(3);
+        object.columns[0].type = KIDSODB_INT8;
+        object.columns[0].values8.resize(bytes);
+        object.columns[1].type = KIDSODB_VECTOR3;
+        object.columns[1].values96.resize(bytes);
+        object.columns[2].type = KIDSODB_INT16;
+        object.columns[2].values16.resize(1);
+        file.objects.push_back(object);
+    }
+    KidsODBFileSize size;
+    for (const KidsODBObject &object : file.objects) {
+        ASSERT_TRUE(size.AddEntry(object.has_parent, object.columns.size()));
+        for (const KidsODBColumn &column : object.columns)
+            ASSERT_TRUE(size.AddRows(column.values8.size() + column.values16.size() * 2 +
+                                     column.values32.size() * 4 + column.values64.size() * 8 +
+                                     column.values96.size() * 12 + column.values128.size() * 16));
+        size.EndRecord();
+    }
+    EXPECT_EQ(size.Total(), Save(file).size());
 }
 
 TEST(KidsObjDBFile, ResetEmptiesButKeepsBlobDirectory)

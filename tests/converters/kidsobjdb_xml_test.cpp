@@ -487,6 +487,73 @@ TEST(KidsObjDBByteColumns, BlobFileFaults)
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(KidsObjDBCompile, DatabaseTooLargeForTheBinaryFormIsRefusedWhereItPassesTheLimit)
+{
+    // Sparse blob files: measured, never read, since every document here
+    // passes the limit before its blob files would be read.
+    const uint64_t kLargestFile = 0xFFFFFFFC;
+    testing_support::TempDir dir;
+    const std::pair<const char *, uint64_t> blobs[] = {
+        {"third.bin", 0x60000000},                      // the third naming passes the limit
+        {"fills.bin", kLargestFile - 28 - 24 - 2 * 12}, // one object of two columns fills the file
+        {"over.bin", kLargestFile - 28 - 24 - 12 + 1},  // one byte over, alone
+        {"huge.bin", uint64_t(1) << 32},                // more than a column holds
+    };
+    for (const auto &blob : blobs) {
+        dir.write(std::string("blobs/") + blob.first, "");
+        std::error_code ec;
+        std::filesystem::resize_file(dir.path() / "blobs" / blob.first, blob.second, ec);
+        if (ec)
+            GTEST_SKIP() << "no sparse files here: " << ec.message();
+    }
+    const std::string blob_dir = dir.file("blobs");
+    // One object per line, the root on line 1.
+    auto object = [](const std::string &name, const std::string &columns) {
+        return "<Object version=\"1\" name=\"" + name + "\" type=\"t\">" + columns + "</Object>\n";
+    };
+    auto column = [](const std::string &name, const std::string &type, const std::string &children) {
+        return "<Column name=\"" + name + "\" type=\"" + type + "\">" + children + "</Column>";
+    };
+    auto blob = [&](const std::string &name, const std::string &file) {
+        return column(name, "uint8", "<Rows binary=\"" + file + "\"/>");
+    };
+    const std::string too_large =
+        " makes the database too large for its binary form, which holds less than 4 GiB";
+    const FaultCase cases[] = {
+        {"one_file_named_three_times",
+         object("o1", blob("c1", "third.bin")) + object("o2", blob("c2", "third.bin")) +
+             object("o3", blob("c3", "third.bin")),
+         "Error in <Rows> at line 4. The file \"" + blob_dir + "/third.bin\"" + too_large +
+             " (column \"c3\" of object \"o3\").\n"},
+        {"entry_after_a_full_file",
+         object("o1", blob("c1", "fills.bin") + column("c2", "int8", "")) + object("o2", ""),
+         "Error in Object at line 3. Object \"o2\"" + too_large + ".\n"},
+        {"row_after_a_full_file",
+         object("o1", blob("c1", "fills.bin") + column("c2", "int8", "<Row value=\"1\"/>")),
+         "Error in Row at line 2. Column \"c2\" of object \"o1\"" + too_large + ".\n"},
+        {"string_after_a_full_file",
+         object("o1", blob("c1", "fills.bin") + column("c2", "uint8", "<Rows value=\"x\"/>")),
+         "Error in <Rows> at line 2. Column \"c2\" of object \"o1\"" + too_large + ".\n"},
+        {"one_file_alone", object("o1", blob("c1", "over.bin")),
+         "Error in <Rows> at line 2. The file \"" + blob_dir + "/over.bin\"" + too_large +
+             " (column \"c1\" of object \"o1\").\n"},
+        {"more_than_a_column", object("o1", blob("c1", "huge.bin")),
+         "Error in <Rows> at line 2. The file \"" + blob_dir + "/huge.bin\" is too large for a column."},
+    };
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        KidsObjDBFile file;
+        file.blob_dir = blob_dir;
+        CompileResult r = CompileText(file, std::string(kRoot) + c.xml + "</KidsObjDB>");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.err, c.err);
+        for (const KidsODBObject &o : file.objects) {
+            for (const KidsODBColumn &col : o.columns)
+                EXPECT_LE(col.values8.size(), 2u) << "a blob file was read";
+        }
+    }
+}
+
 TEST(KidsObjDBByteColumns, BlobFilesAreReplacedOnlyWithTheWholeOutput)
 {
     testing_support::TempDir dir;

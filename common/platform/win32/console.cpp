@@ -10,6 +10,10 @@ namespace Platform {
 
 namespace {
 
+// Bytes of text converted at once. UTF-8 never takes fewer bytes than
+// UTF-16 takes units, so the units of a piece fit as many wide characters.
+const size_t kPieceBytes = 1024;
+
 // The console window behind stream, or NULL when stream goes to a pipe, a
 // file or nowhere.
 HANDLE console_of(FILE *stream)
@@ -35,22 +39,35 @@ int WriteText(FILE *stream, const char *text)
     // What the stream still holds goes first, so that the order stays.
     if (std::fflush(stream) != 0)
         return EOF;
-    int length = static_cast<int>(std::strlen(text));
-    if (length == 0)
-        return 0;
-    int units = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
-    if (units <= 0)
-        return EOF;
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, length, &wide[0], units);
-    const wchar_t *next = wide.data();
-    DWORD left = static_cast<DWORD>(units);
+    // Converted a piece at a time through a buffer on the stack: the text
+    // may be the message that reports running out of memory. A piece never
+    // ends inside a character, so every character converts whole.
+    const char *rest = text;
+    size_t left = std::strlen(text);
     while (left > 0) {
-        DWORD written = 0;
-        if (!WriteConsoleW(console, next, left, &written, nullptr) || written == 0)
+        size_t piece = left;
+        if (piece > kPieceBytes) {
+            // Back to the first byte of the character cut (a character takes
+            // at most 4 bytes; text that is no UTF-8 is cut where it is).
+            piece = kPieceBytes;
+            for (int back = 0; back < 3 && (static_cast<unsigned char>(rest[piece]) & 0xC0) == 0x80; back++)
+                piece--;
+        }
+        wchar_t wide[kPieceBytes];
+        int units = MultiByteToWideChar(CP_UTF8, 0, rest, static_cast<int>(piece), wide, kPieceBytes);
+        if (units <= 0)
             return EOF;
-        next += written;
-        left -= written;
+        const wchar_t *next = wide;
+        DWORD units_left = static_cast<DWORD>(units);
+        while (units_left > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, next, units_left, &written, nullptr) || written == 0)
+                return EOF;
+            next += written;
+            units_left -= written;
+        }
+        rest += piece;
+        left -= piece;
     }
     return 0;
 }

@@ -1,0 +1,73 @@
+#include "alloc/replaced_new.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace alloc_test {
+
+bool counting = false;
+uint64_t allocations = 0;
+bool refusing = false;
+
+} // namespace alloc_test
+
+namespace {
+
+void *allocate_or_null(std::size_t size) noexcept
+{
+    if (alloc_test::refusing)
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+void *allocate(std::size_t size)
+{
+    if (alloc_test::counting)
+        alloc_test::allocations++;
+    if (void *p = allocate_or_null(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void *operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate_or_null(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate_or_null(size);
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p, const std::nothrow_t &) noexcept
+{
+    std::free(p);
+}

@@ -1,0 +1,19 @@
+#ifndef TESTS_ALLOC_REPLACED_NEW_H
+#define TESTS_ALLOC_REPLACED_NEW_H
+
+// The allocation tests' own operator new and delete (replaced_new.cpp), over
+// malloc and free: the throwing forms count the blocks asked for while
+// counting is on, and every form refuses every block while refusing is on
+// (the throwing forms throw std::bad_alloc, the nothrow forms return NULL).
+
+#include <cstdint>
+
+namespace alloc_test {
+
+extern bool counting;
+extern uint64_t allocations;
+extern bool refusing;
+
+} // namespace alloc_test
+
+#endif // TESTS_ALLOC_REPLACED_NEW_H
