@@ -1,5 +1,5 @@
 // The programs' operator new and delete: every block of the two programs,
-// TinyXML's included, comes from one BlockHeap (common/block_heap.h says
+// TinyXML's included, comes from one BlockHeap (block_heap.h says
 // why). Linked into the two programs only; the tests and the fuzzers keep
 // the runtime's heap, and so does a build with AddressSanitizer, which
 // must see every block to check it.
@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <new>
 
-#include "common/block_heap.h"
+#include "converters/program/block_heap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GC_PROGRAM_HEAP 0
