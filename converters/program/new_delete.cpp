@@ -12,20 +12,10 @@
 #include <cstddef>
 #include <new>
 
+#include "common/sanitizers.h"
 #include "converters/program/block_heap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GC_PROGRAM_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GC_PROGRAM_HEAP 0
-#endif
-#endif
-#ifndef GC_PROGRAM_HEAP
-#define GC_PROGRAM_HEAP 1
-#endif
-
-#if GC_PROGRAM_HEAP
+#if !GC_ADDRESS_SANITIZER
 
 namespace {
 
@@ -106,4 +96,4 @@ void operator delete[](void *block, const std::nothrow_t &) noexcept
     heap.Free(block);
 }
 
-#endif // GC_PROGRAM_HEAP
+#endif // !GC_ADDRESS_SANITIZER

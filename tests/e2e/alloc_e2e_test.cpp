@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/sanitizers.h"
 #include "e2e/cli_runner.h"
 #include "support/temp_dir.h"
 
@@ -16,9 +17,8 @@ using testing_support::TempDir;
 
 TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
     if (e2e::WindowsPrograms())
         GTEST_SKIP() << "the address-space limit is set for the Linux programs";
 
