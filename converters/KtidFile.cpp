@@ -112,22 +112,19 @@ uint8_t *KtidFile::Save(size_t *size)
 bool KtidFile::LoadFromTextFile(const std::string &path)
 {
     Reset();
-    std::vector<TableLine> lines;
-    if (!ReadTableLines(path, lines))
-        return false;
-
-    for (const TableLine &line : lines) {
-        // A first comment line behind a byte-order mark, wherever it stands.
+    return ReadTableLines(path, [&](const TableLine &line) {
+        // A comment line behind a byte-order mark, as a first line is
+        // written, is skipped wherever it stands.
         if (line.text == std::string(kByteOrderMark) + ";")
-            continue;
+            return true;
         if (line.fields.size() != 2)
             return RejectTableLine(line);
         Entry entry;
         entry.texture_index = Utils::GetUnsigned(line.fields[0], 0);
         entry.filename_hash = HashOfNameField(line.fields[1]);
         texture_entries.push_back(entry);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool full_crack) const

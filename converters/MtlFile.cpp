@@ -137,15 +137,11 @@ uint8_t *MtlFile::Save(size_t *size)
 bool MtlFile::LoadFromTextFile(const std::string &path)
 {
     Reset();
-    std::vector<TableLine> lines;
-    if (!ReadTableLines(path, lines))
-        return false;
-
     bool in_cloth = false;
-    for (const TableLine &line : lines) {
+    return ReadTableLines(path, [&](const TableLine &line) {
         if (line.text[0] == '#') {
             in_cloth = true;
-            continue;
+            return true;
         }
         const std::vector<std::string> &fields = line.fields;
         if (!in_cloth) {
@@ -156,7 +152,7 @@ bool MtlFile::LoadFromTextFile(const std::string &path)
             for (size_t i = 1; i < fields.size(); ++i)
                 ids.push_back(Utils::GetUnsigned(fields[i], 0));
             matpal_ids.push_back(std::move(ids));
-            continue;
+            return true;
         }
         if (fields.size() != 3)
             return RejectTableLine(line);
@@ -165,8 +161,8 @@ bool MtlFile::LoadFromTextFile(const std::string &path)
             ponytail_pairs.push_back(pair);
         else
             cloth_pairs.push_back(pair);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool full_crack) const

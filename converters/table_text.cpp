@@ -1,7 +1,5 @@
 #include "converters/table_text.h"
 
-#include <utility>
-
 #include "common/Utils.h"
 #include "common/debug.h"
 
@@ -12,24 +10,24 @@ std::string WithoutByteOrderMark(const std::string &text)
     return text;
 }
 
-bool ReadTableLines(const std::string &path, std::vector<TableLine> &lines)
+bool ReadTableLines(const std::string &path, const std::function<bool(const TableLine &line)> &read)
 {
-    lines.clear();
     std::string text;
     if (!Utils::ReadTextFile(path, text, true))
         return false;
 
     // CR of a CR LF is a blank and goes with the trimming.
-    std::vector<std::string> texts;
-    Utils::GetMultipleStrings(WithoutByteOrderMark(text), texts, '\n', true, true);
-    for (std::string &line : texts) {
+    std::vector<std::string> lines;
+    Utils::GetMultipleStrings(WithoutByteOrderMark(text), lines, '\n', true, true);
+    TableLine table_line;
+    for (std::string &line : lines) {
         Utils::TrimString(line, true, true);
         if (line.empty() || line[0] == ';')
             continue;
-        TableLine table_line;
-        Utils::GetMultipleStrings(line, table_line.fields, ',', false, true);
-        table_line.text = std::move(line);
-        lines.push_back(std::move(table_line));
+        table_line.text.swap(line);
+        Utils::GetMultipleStrings(table_line.text, table_line.fields, ',', false, true);
+        if (!read(table_line))
+            return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 // line ends. What each table's lines hold is the table's own business; the
 // names in them follow table_names.h.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,12 @@ struct TableLine {
         fields; // text split at ',': each field trimmed, empty ones kept, "NULL" read as ""
 };
 
-// Replaces lines with the lines of the text file at path that a reader of a
-// table looks at, in file order: the text without a byte-order mark at its
-// start, split at LF, without the lines that are empty once trimmed or
-// begin with ';'. False, after the message of Utils::ReadTextFile, when the
-// file cannot be read.
-bool ReadTableLines(const std::string &path, std::vector<TableLine> &lines);
+// Hands read the lines of the text file at path that a reader of a table
+// looks at, one at a time in file order: the text without a byte-order mark
+// at its start, split at LF, without the lines that are empty once trimmed
+// or begin with ';'. Stops when read returns false. False when read did, or,
+// after the message of Utils::ReadTextFile, when the file cannot be read.
+bool ReadTableLines(const std::string &path, const std::function<bool(const TableLine &line)> &read);
 
 // Reports a line that does not have the fields its table needs; returns
 // false, for the reader to return.

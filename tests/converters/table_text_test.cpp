@@ -30,8 +30,12 @@ TEST(TableText, ReadsTheLinesThatCarryData)
     // mark before a later line, blanks around fields, empty and "NULL" fields.
     dir.write("t.txt", mark + ";\r\n; a,b\r\n\r\n  \t\r\nNULL\n 1 , x y ,\r\n" + mark + ";\n;x,y\n#\n" +
                            std::string("NULL,,2\0\nb,c", 12));
-    std::vector<TableLine> lines(1);
-    ASSERT_TRUE(ReadTableLines(dir.file("t.txt"), lines));
+    std::vector<TableLine> lines;
+    auto keep = [&](const TableLine &line) {
+        lines.push_back(line);
+        return true;
+    };
+    ASSERT_TRUE(ReadTableLines(dir.file("t.txt"), keep));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "1 , x y ,");
     EXPECT_EQ(lines[0].fields, (std::vector<std::string>{"1", "x y", ""}));
@@ -40,8 +44,14 @@ TEST(TableText, ReadsTheLinesThatCarryData)
     EXPECT_EQ(lines[3].fields, (std::vector<std::string>{"", "", "2"}));
     EXPECT_EQ(lines[3].text, "NULL,,2"); // the text ends at its first NUL
 
+    // The reader stops at its first false, and so does the reading.
+    int calls = 0;
+    EXPECT_FALSE(ReadTableLines(dir.file("t.txt"), [&](const TableLine &) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+
+    lines.clear();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ReadTableLines(dir.file("none.txt"), lines));
+    EXPECT_FALSE(ReadTableLines(dir.file("none.txt"), keep));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("none.txt"), std::string::npos);
     EXPECT_TRUE(lines.empty());
 }
