@@ -17,11 +17,12 @@ inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // text without a UTF-8 byte-order mark at its start.
 std::string WithoutByteOrderMark(const std::string &text);
 
-// A line of a table's text that is neither empty nor a comment.
+// A line of a table's text that is neither empty nor a comment: its text,
+// trimmed of blanks (0x00 to 0x20) at both ends, and that text split at ','
+// into fields, each trimmed, empty ones kept and "NULL" read as "".
 struct TableLine {
-    std::string text; // trimmed of blanks (0x00 to 0x20) at both ends
-    std::vector<std::string>
-        fields; // text split at ',': each field trimmed, empty ones kept, "NULL" read as ""
+    std::string text;
+    std::vector<std::string> fields;
 };
 
 // Hands read the lines of the text file at path that a reader of a table
