@@ -37,12 +37,12 @@ public:
 
     // Documents nested deeper than this are refused before TinyXML parses
     // them: it recurses once per level, and for each element it reads it
-    // walks up to the document, so time grows with size times depth. Our
-    // files nest four levels deep.
+    // walks up to the document, so time grows with size times depth. A
+    // subclass's XML form must stay far below it.
     static const int kMaxXmlDepth = 100;
     // Elements with more attributes than this are refused before the parse
-    // too: TinyXML checks each new attribute against all earlier ones. Our
-    // files carry at most five on one element.
+    // too: TinyXML checks each new attribute against all earlier ones. A
+    // subclass's XML form must stay far below it as well.
     static const int kMaxXmlAttributes = 64;
 
     virtual ~BaseFile();

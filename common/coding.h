@@ -76,7 +76,7 @@ inline void DecodeArray(void *dst, const uint8_t *src, size_t count)
 } // namespace coding_detail
 
 // Runs of words: count words stored back to back, such as an on-disk record
-// whose fields are all 32-bit words or the rows of a column. On the host
+// whose fields are all 32-bit words or an array of values. On the host
 // side they are host-order words in memory of any type (a float travels as
 // its bit pattern). dst and src may be the same memory (a conversion in
 // place), but must not overlap otherwise.

@@ -5,7 +5,10 @@
 // a type or a parent, and typed columns of fixed-size rows. It loads from and
 // saves to its binary form, and decompiles to and compiles from its XML form
 // (".kidsobjdb.xml"), whose long byte columns live in ".bin" files in a blob
-// directory beside the XML file.
+// directory beside the XML file. The XML form nests four levels deep
+// (database, object, column, row) and writes at most four attributes on one
+// element, far within what BaseFile accepts before parsing (kMaxXmlDepth,
+// kMaxXmlAttributes).
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "converters/crack_common.h"
 #include "converters/crack_texture.h"
 #include "converters/table_names.h"
+#include "converters/table_text.h"
 #include "converters/word_lists.h"
 
 namespace {
@@ -111,28 +112,19 @@ uint8_t *KtidFile::Save(size_t *size)
 bool KtidFile::LoadFromTextFile(const std::string &path)
 {
     Reset();
-    std::string text;
-    if (!Utils::ReadTextFile(path, text, true))
-        return false;
-
-    std::vector<std::string> lines;
-    Utils::GetMultipleStrings(WithoutByteOrderMark(text), lines, '\n', true, true);
-    for (std::string &line : lines) {
-        Utils::TrimString(line, true, true);
-        if (line.empty() || line[0] == ';' || line == std::string(kByteOrderMark) + ";")
-            continue;
-        std::vector<std::string> fields;
-        Utils::GetMultipleStrings(line, fields, ',', false, true);
-        if (fields.size() != 2) {
-            DebugPrintf("Failed to decode line \"%s\"\n", line.c_str());
-            return false;
-        }
+    return ReadTableLines(path, [&](const TableLine &line) {
+        // A comment line behind a byte-order mark, as a first line is
+        // written, is skipped wherever it stands.
+        if (line.text == std::string(kByteOrderMark) + ";")
+            return true;
+        if (line.fields.size() != 2)
+            return RejectTableLine(line);
         Entry entry;
-        entry.texture_index = Utils::GetUnsigned(fields[0], 0);
-        entry.filename_hash = HashOfNameField(fields[1]);
+        entry.texture_index = Utils::GetUnsigned(line.fields[0], 0);
+        entry.filename_hash = HashOfNameField(line.fields[1]);
         texture_entries.push_back(entry);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool full_crack) const
@@ -151,16 +143,15 @@ bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool 
                             full_crack);
 
     std::string text = byte_order_mark ? kByteOrderMark : "";
-    text += ";\r\n; texture index,filename\r\n;\r\n";
+    text += ";\n; texture index,filename\n;\n";
     for (const Entry &entry : texture_entries) {
         text += std::to_string(static_cast<int32_t>(entry.texture_index)) + "," +
-                names.Resolve(entry.filename_hash) + "\r\n";
+                names.Resolve(entry.filename_hash) + "\n";
     }
     if (!byte_order_mark)
-        text += "\r\n";
+        text += "\n";
 
-    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false,
-                              false))
+    if (WriteTableText(path, text) != TableWrite::Written)
         return false;
     if (all_resolved)
         *all_resolved = names.all_resolved();

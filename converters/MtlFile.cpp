@@ -4,17 +4,17 @@
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
 #include "common/coding.h"
-#include "common/debug.h"
 #include "converters/crack_common.h"
 #include "converters/crack_material.h"
 #include "converters/table_names.h"
+#include "converters/table_text.h"
 #include "converters/word_lists.h"
 
 namespace {
 
-const char kHeader[] = ";\r\n; Material name,matpalid[0],matpalid[1],matpalid[2],...\r\n;\r\n";
+const char kHeader[] = ";\n; Material name,matpalid[0],matpalid[1],matpalid[2],...\n;\n";
 const char kClothHeader[] =
-    "\r\n###\r\n\r\n;\r\n; cloth id in g1m,cloth id in XSI,cloth type(0:Cloth,1:Ponytail)\r\n;\r\n";
+    "\n###\n\n;\n; cloth id in g1m,cloth id in XSI,cloth type(0:Cloth,1:Ponytail)\n;\n";
 
 // The lookup tables of the material crackers, built on first use.
 const MaterialCracker &material_cracker()
@@ -137,23 +137,13 @@ uint8_t *MtlFile::Save(size_t *size)
 bool MtlFile::LoadFromTextFile(const std::string &path)
 {
     Reset();
-    std::string text;
-    if (!Utils::ReadTextFile(path, text, true))
-        return false;
-
-    std::vector<std::string> lines;
-    Utils::GetMultipleStrings(WithoutByteOrderMark(text), lines, '\n', true, true);
     bool in_cloth = false;
-    for (std::string &line : lines) {
-        Utils::TrimString(line, true, true);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line[0] == '#') {
+    return ReadTableLines(path, [&](const TableLine &line) {
+        if (line.text[0] == '#') {
             in_cloth = true;
-            continue;
+            return true;
         }
-        std::vector<std::string> fields;
-        Utils::GetMultipleStrings(line, fields, ',', false, true);
+        const std::vector<std::string> &fields = line.fields;
         if (!in_cloth) {
             // A name alone is a material without matpal ids, as the writer
             // writes one.
@@ -162,19 +152,17 @@ bool MtlFile::LoadFromTextFile(const std::string &path)
             for (size_t i = 1; i < fields.size(); ++i)
                 ids.push_back(Utils::GetUnsigned(fields[i], 0));
             matpal_ids.push_back(std::move(ids));
-            continue;
+            return true;
         }
-        if (fields.size() != 3) {
-            DebugPrintf("Failed to decode line \"%s\"\n", line.c_str());
-            return false;
-        }
+        if (fields.size() != 3)
+            return RejectTableLine(line);
         IdPair pair(Utils::GetUnsigned(fields[0], 0), Utils::GetUnsigned(fields[1], 0));
         if (Utils::GetUnsigned(fields[2], 0) != 0)
             ponytail_pairs.push_back(pair);
         else
             cloth_pairs.push_back(pair);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool full_crack) const
@@ -199,16 +187,15 @@ bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool f
         text += names.Resolve(material_hashes[i]);
         for (uint32_t id : matpal_ids[i])
             text += "," + Utils::UnsignedToString(id);
-        text += "\r\n";
+        text += "\n";
     }
     text += kClothHeader;
     for (const IdPair &pair : cloth_pairs)
-        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",0\r\n";
+        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",0\n";
     for (const IdPair &pair : ponytail_pairs)
-        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",1\r\n";
+        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",1\n";
 
-    if (!Utils::WriteFileBool(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false,
-                              false))
+    if (WriteTableText(path, text) != TableWrite::Written)
         return false;
     if (all_resolved)
         *all_resolved = names.all_resolved();

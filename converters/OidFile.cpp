@@ -9,6 +9,7 @@
 #include "common/platform/filesystem.h"
 #include "converters/bones_names.h"
 #include "converters/table_names.h"
+#include "converters/table_text.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)
     if (bones_map.empty())
         CreateNamesMap();
 
-    // CR LF line ends on every platform. The whole text is built first and
-    // written at once, so that the file is replaced only when complete.
-    std::string text = ";\r\n; object id,name\r\n;\r\n";
+    std::string text = ";\n; object id,name\n;\n";
     bool resolved = true;
     for (const OIDEntry &entry : oid_entries) {
         auto it = bones_map.find(entry.name_hash);
@@ -71,17 +70,16 @@ bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)
             name = UnresolvedName(entry.name_hash);
             resolved = false;
         }
-        text += std::to_string(entry.object_id) + "," + name + "\r\n";
+        text += std::to_string(entry.object_id) + "," + name + "\n";
     }
-    text += "\r\n";
+    text += "\n";
 
-    uint64_t written =
-        Utils::WriteFileST(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), false, false);
-    if (written == UINT64_MAX) {
+    const TableWrite written = WriteTableText(path, text);
+    if (written == TableWrite::NotOpened) {
         DebugPrintf("Cannot open \"%s\" for writing.\n", path.c_str());
         return false;
     }
     if (all_resolved && !resolved)
         *all_resolved = false;
-    return written == text.size();
+    return written == TableWrite::Written;
 }

@@ -4,7 +4,7 @@
 
 #include "converters/name_hash.h"
 
-const char *const kPartWords[3] = {"COS", "HAIR", "FACE"};
+const char *const kPartWords[kPartWordCount] = {"COS", "HAIR", "FACE"};
 
 std::vector<size_t> PartWordIndices(Hint hint)
 {
@@ -38,23 +38,31 @@ std::string NumberText(int n)
     return text;
 }
 
-std::vector<uint32_t> BlendTailHashes(const std::vector<std::string> &dictionary)
+uint32_t EncodeBlendTail(const BlendTailAt &at)
 {
-    std::vector<uint32_t> hashes;
-    hashes.reserve(dictionary.size() * 2);
-    for (const std::string &word : dictionary) {
-        hashes.push_back(name_hash(word));
-        hashes.push_back(name_hash(word + "_BLEND"));
-    }
-    return hashes;
+    return at.word * 2 + (at.blend ? 1 : 0);
 }
 
-std::string BlendTail(const std::vector<std::string> &dictionary, uint32_t s)
+BlendTailAt DecodeBlendTail(uint32_t position)
 {
-    std::string tail = dictionary[s / 2];
-    if (s & 1)
-        tail += "_BLEND";
-    return tail;
+    return {position / 2, (position & 1) != 0};
+}
+
+std::string BlendTail(const std::vector<std::string> &dictionary, const BlendTailAt &at)
+{
+    return at.blend ? dictionary[at.word] + "_BLEND" : dictionary[at.word];
+}
+
+std::vector<uint32_t> BlendTailHashes(const std::vector<std::string> &dictionary)
+{
+    std::vector<uint32_t> hashes(dictionary.size() * 2);
+    for (uint32_t word = 0; word < dictionary.size(); ++word) {
+        for (bool blend : {false, true}) {
+            const BlendTailAt at{word, blend};
+            hashes[EncodeBlendTail(at)] = name_hash(BlendTail(dictionary, at));
+        }
+    }
+    return hashes;
 }
 
 uint32_t Pow31(size_t n)

@@ -27,7 +27,8 @@ enum Hint : int {
 };
 
 // The part words in their order of trial.
-extern const char *const kPartWords[3];
+constexpr size_t kPartWordCount = 3;
+extern const char *const kPartWords[kPartWordCount];
 
 // The indices into kPartWords that hint selects, in order: one word for
 // HINT_COS, HINT_HAIR and HINT_FACE, all three for any other value.
@@ -44,13 +45,24 @@ constexpr int kNumberCount = 151;
 // n in decimal, padded on the left with '0' to at least three digits.
 std::string NumberText(int n);
 
-// The hashes of the tails w and w + "_BLEND" for every dictionary word w, in
-// that order: position s holds the tail BlendTail(dictionary, s).
-std::vector<uint32_t> BlendTailHashes(const std::vector<std::string> &dictionary);
+// A tail of BlendTailHashes: a dictionary word w, alone or followed by
+// "_BLEND".
+struct BlendTailAt {
+    uint32_t word;
+    bool blend;
+};
 
-// The tail at position s of BlendTailHashes: word s / 2, with "_BLEND" when s
-// is odd.
-std::string BlendTail(const std::vector<std::string> &dictionary, uint32_t s);
+// The position of a tail in BlendTailHashes, and the tail at a position.
+// Positions run words outermost, w before w + "_BLEND", so that the order of
+// positions is the order of trial after one head.
+uint32_t EncodeBlendTail(const BlendTailAt &at);
+BlendTailAt DecodeBlendTail(uint32_t position);
+
+// The text of a tail.
+std::string BlendTail(const std::vector<std::string> &dictionary, const BlendTailAt &at);
+
+// The hashes of the tails of every dictionary word, each at its position.
+std::vector<uint32_t> BlendTailHashes(const std::vector<std::string> &dictionary);
 
 // The character code and the number of the texture full pass's last hit,
 // tried first by the next search. Empty and -1 until the first hit.

@@ -34,9 +34,9 @@ private:
     std::vector<std::string> dictionary_;
     std::vector<std::string> codes_;
     SuffixIndex tails_;          // BlendTailHashes of the dictionary
-    std::vector<HeadKey> heads_; // [part][code]: prefix + code + part
+    std::vector<HeadKey> heads_; // of the full pass: prefix + code + part word
 
-    // NNN + "_" + word (+ "_BLEND"), order number * tails + tail: the number
+    // The tails of the full pass, NNN + "_" + word (+ "_BLEND"): the number
     // moves into the tail, so that the full pass has one head per part word
     // and code. Built by the first full pass (it takes far longer to build
     // than a conversion that needs only the fast pass takes as a whole).

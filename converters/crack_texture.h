@@ -45,17 +45,14 @@ public:
 private:
     friend class TextureFastPass;
 
-    // The wrapped tail of position s: w + ("_" or "_BLEND_") + t + close.
-    std::string WrappedTail(uint32_t s) const;
-
     std::vector<std::string> dictionary_;
     std::vector<std::string> types_;
     std::vector<std::string> codes_;
-    SuffixIndex wrapped_; // order (word * types + type) * 2 + blend
+    SuffixIndex wrapped_; // w + ("_" or "_BLEND_") + t + close
     SuffixIndex plain_;   // BlendTailHashes of the dictionary
 
-    // [code][number][part][form group]: the heads of the full pass, built by
-    // its first use.
+    // The heads of the full pass, one per code, number, part word and form
+    // group, built by its first use.
     const std::vector<HeadKey> &Heads() const;
     mutable std::once_flag heads_once_;
     mutable std::unique_ptr<const std::vector<HeadKey>> heads_;

@@ -31,13 +31,6 @@ bool NameReadsBack(const std::string &name)
     return true;
 }
 
-std::string WithoutByteOrderMark(const std::string &text)
-{
-    if (Utils::BeginsWith(text, kByteOrderMark))
-        return text.substr(sizeof(kByteOrderMark) - 1);
-    return text;
-}
-
 TableNameResolver::TableNameResolver(FastPass fast_pass, FullPass full_pass, bool full_crack)
     : fast_pass_(std::move(fast_pass)), full_pass_(std::move(full_pass)), full_crack_(full_crack)
 {

@@ -5,7 +5,7 @@
 // read the names behind their hashes: the unresolved form of a hash, the
 // name field read back as a hash, the rule that a found name is written only
 // when it reads back as itself, the two-pass resolution of the cracked
-// tables, and the texts that several tables share.
+// tables, and the prefix of character names that both crackers build on.
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +17,6 @@ inline constexpr char kUnresolvedPrefix[] = "HASH_";
 
 // Starts the names of character materials and textures.
 inline constexpr char kCharacterPrefix[] = "MPR_Muscle_Character_";
-
-// The UTF-8 byte-order mark.
-inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The unresolved form of a name hash: "HASH_0x" and lower-case hexadecimal
 // digits without leading zeros ("HASH_0x1f", "HASH_0x0").
@@ -36,9 +33,6 @@ uint32_t HashOfNameField(const std::string &field);
 // which the readers take as a comment, a section mark or a number. Names
 // that fail are written in their unresolved form instead.
 bool NameReadsBack(const std::string &name);
-
-// text without a UTF-8 byte-order mark at its start.
-std::string WithoutByteOrderMark(const std::string &text);
 
 // Names the hashes of one text table, one after the other: the fast pass
 // first, then, when the table was asked for it, the full pass, and the

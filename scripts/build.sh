@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: scripts/build.sh [BUILD_DIR] [cmake options...]
+# Configures and builds one of the configurations of CMakePresets.json:
+#   scripts/build.sh [PRESET] [cmake options...]    (default: plain, in build/)
+# PRESET is plain (build/), sanitize (build-asan/), fuzz (build-fuzz/),
+# bench (build-bench/) or windows (build-windows/); the options (-DNAME=VALUE)
+# are added to the preset's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${1:-build}
+preset=${1:-plain}
 shift || true
-cmake -S . -B "$build_dir" -G Ninja -DGC_WERROR=ON "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build" >/dev/null
+"$root/scripts/build.sh" plain >/dev/null
 
 if [ $# -gt 0 ]; then
     "$root/build/gamedata_converter" "$@" </dev/null

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses (clang, AddressSanitizer, UBSan) in
-# build-fuzz/ and fuzzes each for a bounded time.
+# Builds the libFuzzer harnesses (clang, AddressSanitizer, UBSan; the fuzz
+# preset) in build-fuzz/ and fuzzes each for a bounded time.
 #
 #   scripts/fuzz.sh [-t SECONDS] [-j PARALLEL] [--seeds] [HARNESS...]
 #
@@ -45,10 +45,11 @@ cores=$(nproc)
 "$root/scripts/install-deps.sh"
 "$root/scripts/install-missing.sh" clang libclang-rt-14-dev
 
+# The fuzz preset of CMakePresets.json, in its own folder or in
+# GC_FUZZ_BUILD_DIR.
 build=${GC_FUZZ_BUILD_DIR:-$root/build-fuzz}
 mkdir -p "$build"
-if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DGC_FUZZ=ON -DGC_BUILD_TESTS=OFF \
-           -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+if ! { cmake --preset fuzz -B "$build" &&
        cmake --build "$build" -j "$cores"; } >"$build/build.log" 2>&1; then
     tail -40 "$build/build.log"
     echo "fuzz build failed (log $build/build.log)" >&2

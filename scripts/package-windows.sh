@@ -10,7 +10,7 @@ case "$zip_path" in /*) ;; *) zip_path="$PWD/$zip_path" ;; esac
 
 bash scripts/windows-deps.sh </dev/null
 cmake --preset windows >/dev/null
-cmake --build build-windows -j "$(nproc)" --target gamedata_converter gamedata_converter_fast
+cmake --build --preset windows -j "$(nproc)" --target gamedata_converter gamedata_converter_fast
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

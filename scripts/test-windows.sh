@@ -15,12 +15,12 @@ cd "$root"
 bash scripts/windows-deps.sh </dev/null
 
 # The end-to-end tests come from the native build.
-cmake -S . -B build -G Ninja -DGC_WERROR=ON >/dev/null
-cmake --build build -j "$(nproc)" --target gc_e2e_tests
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j "$(nproc)" --target gc_e2e_tests
 
-win_build=build-windows
+win_build=build-windows # the binary folder of the windows preset
 cmake --preset windows >/dev/null
-cmake --build "$win_build" -j "$(nproc)"
+cmake --build --preset windows -j "$(nproc)"
 
 programs=("$win_build/gamedata_converter.exe" "$win_build/gamedata_converter_fast.exe")
 

@@ -6,13 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-build_dir="$root/build"
-options=()
+preset=plain
 if [ "${1:-}" = "--sanitize" ]; then
-    build_dir="$root/build-asan"
-    options=(-DGC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    preset=sanitize
 fi
-"$root/scripts/build.sh" "$build_dir" "${options[@]}"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" </dev/null
+"$root/scripts/build.sh" "$preset"
+# The test preset sets the sanitizers' options (CMakePresets.json).
+cd "$root"
+ctest --preset "$preset" -j "$(nproc)" </dev/null

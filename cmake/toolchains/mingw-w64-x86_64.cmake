@@ -3,8 +3,7 @@
 # DLLs that come with Windows. Test programs run under wine. TinyXML and
 # GoogleTest are compiled from source in the build (CMakeLists.txt).
 #
-#   cmake -S . -B build-windows -G Ninja \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+#   cmake --preset windows     (CMakePresets.json: build-windows/, this file)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

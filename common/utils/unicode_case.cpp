@@ -17,11 +17,15 @@ struct UpperCaseRun {
     int32_t delta;
 };
 
-const UpperCaseRun upper_case_runs[] = {
+// upper_case_unicode_version and upper_case_runs.
 #include "common/utils/unicode_upper_table.inc"
-};
 
 } // namespace
+
+const char *UpperCaseUnicodeVersion()
+{
+    return upper_case_unicode_version;
+}
 
 uint32_t SimpleUpperCase(uint32_t c)
 {

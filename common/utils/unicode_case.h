@@ -13,6 +13,10 @@
 
 namespace Utils {
 
+// The Unicode version of the mappings ("15.0.0"): that of the character
+// database the table was generated from.
+const char *UpperCaseUnicodeVersion();
+
 // The simple upper-case mapping of the code point c; c itself when it has
 // none (also for values that are not code points).
 uint32_t SimpleUpperCase(uint32_t c);

@@ -1,5 +1,5 @@
 // The programs' operator new and delete: every block of the two programs,
-// TinyXML's included, comes from one BlockHeap (common/block_heap.h says
+// TinyXML's included, comes from one BlockHeap (block_heap.h says
 // why). Linked into the two programs only; the tests and the fuzzers keep
 // the runtime's heap, and so does a build with AddressSanitizer, which
 // must see every block to check it.
@@ -12,20 +12,10 @@
 #include <cstddef>
 #include <new>
 
-#include "common/block_heap.h"
+#include "common/sanitizers.h"
+#include "converters/program/block_heap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GC_PROGRAM_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GC_PROGRAM_HEAP 0
-#endif
-#endif
-#ifndef GC_PROGRAM_HEAP
-#define GC_PROGRAM_HEAP 1
-#endif
-
-#if GC_PROGRAM_HEAP
+#if !GC_ADDRESS_SANITIZER
 
 namespace {
 
@@ -106,4 +96,4 @@ void operator delete[](void *block, const std::nothrow_t &) noexcept
     heap.Free(block);
 }
 
-#endif // GC_PROGRAM_HEAP
+#endif // !GC_ADDRESS_SANITIZER

@@ -13,8 +13,8 @@
 #include <sys/resource.h>
 #endif
 
+#include "common/sanitizers.h"
 #include "common/utils/files.h"
-#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST(WholeFileReads, BufferThatCannotBeHadIsAReadFailure)
 #ifdef _WIN32
     GTEST_SKIP() << "no address-space limit to set here";
 #else
-    if (testing_support::kAddressSanitizer)
+    if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
     const uint64_t file_size = uint64_t(64) << 30;
     testing_support::TempDir dir;

@@ -1,11 +1,14 @@
 // Cross-checks the digests and AES modes against the system's openssl
-// command on random data of many lengths. Skipped where openssl is missing.
+// command on random data of many lengths. Skipped where openssl is missing,
+// or cannot compute an algorithm's published test vector (an openssl built
+// or configured without it, as a stricter or newer one may be).
 
 #include "common/utils/crypto.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@ namespace {
 
 using testing_support::TempDir;
 
+using testing_support::FromHex;
 using testing_support::Hex;
 
 // Standard output of command; empty when it could not be run.
@@ -57,15 +61,25 @@ protected:
         return bytes;
     }
 
-    // Runs "openssl <args> -in IN -out OUT" over data and returns OUT.
-    std::vector<uint8_t> Openssl(const std::string &args, const std::vector<uint8_t> &data)
+    // Runs "openssl <args> -in IN -out OUT" over data; false when it fails.
+    bool RunOpenssl(const std::string &args, const std::vector<uint8_t> &data, std::vector<uint8_t> *out)
     {
         dir_.write("in.bin", data);
+        std::filesystem::remove(dir_.path() / "out.bin");
         const std::string command = "openssl " + args + " -in '" + dir_.file("in.bin") + "' -out '" +
                                     dir_.file("out.bin") + "' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string out = dir_.read("out.bin");
-        return std::vector<uint8_t>(out.begin(), out.end());
+        const bool ran = std::system(command.c_str()) == 0;
+        const std::string bytes = testing_support::ReadBytes(dir_.path() / "out.bin");
+        out->assign(bytes.begin(), bytes.end());
+        return ran;
+    }
+
+    // OUT of "openssl <args> -in IN -out OUT" over data.
+    std::vector<uint8_t> Openssl(const std::string &args, const std::vector<uint8_t> &data)
+    {
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(RunOpenssl(args, data, &out)) << args;
+        return out;
     }
 
     std::string OpensslDigest(const char *name, const std::vector<uint8_t> &data)
@@ -84,6 +98,11 @@ const size_t kLengths[] = {0, 1, 15, 16, 17, 55, 56, 63, 64, 65, 100, 127, 128, 
 
 TEST_F(CryptoVsOpenssl, Digests)
 {
+    // The digests of "abc" (FIPS 180, RFC 1321).
+    const std::vector<uint8_t> abc = {'a', 'b', 'c'};
+    if (OpensslDigest("sha1", abc) != "a9993e364706816aba3e25717850c26c9cd0d89d" ||
+        OpensslDigest("md5", abc) != "900150983cd24fb0d6963f7d28e17f72")
+        GTEST_SKIP() << "openssl here does not compute SHA-1 and MD5";
     for (size_t length : kLengths) {
         const std::vector<uint8_t> data = Random(length);
         uint8_t sha1[20], md5[16];
@@ -96,6 +115,22 @@ TEST_F(CryptoVsOpenssl, Digests)
 
 TEST_F(CryptoVsOpenssl, AesModes)
 {
+    // The example block of FIPS 197 under the keys 00 01 02 ... of each size.
+    const std::vector<uint8_t> block = FromHex("00112233445566778899aabbccddeeff");
+    const char *const known[] = {"69c4e0d86a7b0430d8cdb78070b4c55a", "dda97ca4864cdfe06eaf70a0ec0d7191",
+                                 "8ea2b7ca516745bfeafc49904b496089"};
+    for (int size = 0; size < 3; size++) {
+        const int key_bits = 128 + 64 * size;
+        std::vector<uint8_t> key(key_bits / 8);
+        for (size_t i = 0; i < key.size(); i++)
+            key[i] = static_cast<uint8_t>(i);
+        std::vector<uint8_t> out;
+        const std::string args =
+            "enc -aes-" + std::to_string(key_bits) + "-ecb -nopad -K " + Hex(key.data(), key.size());
+        if (!RunOpenssl(args, block, &out) || Hex(out.data(), out.size()) != known[size])
+            GTEST_SKIP() << "openssl here does not compute AES-" << key_bits;
+    }
+
     for (int key_bits : {128, 192, 256}) {
         const std::vector<uint8_t> key = Random(key_bits / 8);
         const std::vector<uint8_t> iv = Random(16);

@@ -1,4 +1,5 @@
 #include "common/md5.h"
+#include "common/sanitizers.h"
 #include "common/sha1.h"
 #include "common/utils/crypto.h"
 
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
-#include "support/sanitizers.h"
 #include "support/zero_region.h"
 
 namespace {
@@ -116,7 +116,7 @@ const char kNoFourGiB[] = "no 4 GiB of zeros to hash here";
 
 TEST(Sha1, LengthNearFourGiBAfterAPendingByte)
 {
-    testing_support::ZeroRegion zeros(testing_support::kAddressSanitizer ? 0 : kFourGiB);
+    testing_support::ZeroRegion zeros(kAddressSanitizer ? 0 : kFourGiB);
     if (!zeros.data())
         GTEST_SKIP() << kNoFourGiB;
     SHA1_CTX context;
@@ -130,7 +130,7 @@ TEST(Sha1, LengthNearFourGiBAfterAPendingByte)
 
 TEST(Md5, LengthNearFourGiBAfterAPendingByte)
 {
-    testing_support::ZeroRegion zeros(testing_support::kAddressSanitizer ? 0 : kFourGiB);
+    testing_support::ZeroRegion zeros(kAddressSanitizer ? 0 : kFourGiB);
     if (!zeros.data())
         GTEST_SKIP() << kNoFourGiB;
     MD5_CTX context;

@@ -101,13 +101,43 @@ TEST(SimpleUpperCase, AsciiAndIllFormedText)
     EXPECT_EQ(Utils::SimpleUpperCase(0xFFFFFFFF), 0xFFFFFFFFu);
 }
 
+// The Unicode version of the system's character database, from the first
+// line of its DerivedAge.txt ("# DerivedAge-15.0.0.txt"), as the generator of
+// the table reads it; "" when it cannot be told.
+std::string system_unicode_version(const std::string &folder)
+{
+    std::ifstream derived_age(folder + "/DerivedAge.txt");
+    std::string line;
+    const std::string prefix = "# DerivedAge-", suffix = ".txt";
+    if (!std::getline(derived_age, line))
+        return "";
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    if (line.size() <= prefix.size() + suffix.size() || line.compare(0, prefix.size(), prefix) != 0 ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return "";
+    return line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+}
+
 // Every code point against the simple upper-case field of the Unicode
-// character database, where the system has it (Debian: unicode-data).
+// character database, where the system has it (Debian: unicode-data) in the
+// version the table was made from. Another version may map more characters
+// or others: that calls for a new table, not for a failing test.
 TEST(SimpleUpperCase, MatchesTheUnicodeDatabase)
 {
-    std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+    const std::string folder = "/usr/share/unicode";
+    std::ifstream data(folder + "/UnicodeData.txt");
     if (!data)
-        GTEST_SKIP() << "no /usr/share/unicode/UnicodeData.txt";
+        GTEST_SKIP() << "no " << folder << "/UnicodeData.txt";
+    const std::string version = system_unicode_version(folder);
+    if (version.empty())
+        GTEST_SKIP() << "the version of the Unicode data in " << folder
+                     << " cannot be told (from DerivedAge.txt)";
+    if (version != Utils::UpperCaseUnicodeVersion())
+        GTEST_SKIP() << "the system's Unicode data is version " << version << ", the table's "
+                     << Utils::UpperCaseUnicodeVersion()
+                     << ": only data of the table's version is compared (scripts/gen-upper-case-table.py "
+                        "makes a new table)";
     std::map<uint32_t, uint32_t> upper;
     std::string line;
     while (std::getline(data, line)) {

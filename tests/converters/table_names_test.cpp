@@ -70,17 +70,6 @@ TEST(TableNames, NamesThatReadBack)
         EXPECT_EQ(NameReadsBack(c.name), c.reads_back) << '"' << c.name << '"';
 }
 
-TEST(TableNames, ByteOrderMark)
-{
-    const std::string mark = kByteOrderMark;
-    EXPECT_EQ(mark, "\xEF\xBB\xBF");
-    EXPECT_EQ(WithoutByteOrderMark(mark + ";\r\n"), ";\r\n");
-    EXPECT_EQ(WithoutByteOrderMark(mark + mark + "a"), mark + "a"); // one mark only
-    EXPECT_EQ(WithoutByteOrderMark("a" + mark), "a" + mark);        // only at the start
-    EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
-    EXPECT_EQ(WithoutByteOrderMark(""), "");
-}
-
 TEST(TableNames, ResolverTriesFastThenFullAndKeepsOnlyNamesThatReadBack)
 {
     // What each pass finds ("" for nothing), whether the full pass was

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/sanitizers.h"
 #include "e2e/cli_runner.h"
 #include "support/bytes.h"
 #include "support/sample_files.h"
-#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,9 +24,8 @@ using testing_support::TempDir;
 
 TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
     if (e2e::WindowsPrograms())
         GTEST_SKIP() << "the address-space limit is set for the Linux programs";
 
@@ -48,8 +47,10 @@ TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
         // The text fits; TinyXML's tree of it does not (inside the parse,
         // on the parse's own thread).
         {"XML tree", "dom.kidsobjdb.xml", 0, objects, "262144", "Compilation failed.\n"},
-        // The table loads; its text does not fit.
-        {"texture ids", "big.ktid", uintmax_t(64) << 20, "", "262144", "Save of ktid to TEXT file failed.\n"},
+        // The table loads (its file and its entries: some 130 MiB at once);
+        // its text does not fit (some 90 MB, which grows by doubling: the
+        // entries, the text and its larger copy need some 240 MiB).
+        {"texture ids", "big.ktid", uintmax_t(64) << 20, "", "196608", "Save of ktid to TEXT file failed.\n"},
     };
     for (const Case &c : cases) {
         for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
@@ -95,7 +96,7 @@ TEST(DatabaseSize, TooLargeForTheBinaryFormIsRefusedBeforeABlobFileIsRead)
         GTEST_SKIP() << "no sparse files here: " << ec.message();
 
     // AddressSanitizer and wine need more address space than the limit.
-    bool limited = !testing_support::kAddressSanitizer && !e2e::WindowsPrograms();
+    bool limited = !kAddressSanitizer && !e2e::WindowsPrograms();
     for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
         e2e::RunResult run =
             limited
@@ -318,7 +319,7 @@ std::vector<ConversionKind> ConversionKinds()
 
 TEST(AllocationFailure, EveryConversionEndsWithItsOutcomeLineUnderAnyLimit)
 {
-    if (testing_support::kAddressSanitizer)
+    if (kAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer needs more address space than the limits leave";
     if (e2e::WindowsPrograms())
         GTEST_SKIP() << "the address-space limit is set for the Linux programs";

@@ -1,5 +1,5 @@
-#ifndef COMMON_BLOCK_HEAP_H
-#define COMMON_BLOCK_HEAP_H
+#ifndef CONVERTERS_PROGRAM_BLOCK_HEAP_H
+#define CONVERTERS_PROGRAM_BLOCK_HEAP_H
 
 // The programs' heap: their operator new and delete take every block from
 // one BlockHeap (converters/program/new_delete.cpp). Reading an object
@@ -90,4 +90,4 @@ private:
     char *bump_end_[kClasses] = {}; // end of the blocks of its current run
 };
 
-#endif // COMMON_BLOCK_HEAP_H
+#endif // CONVERTERS_PROGRAM_BLOCK_HEAP_H

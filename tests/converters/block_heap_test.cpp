@@ -3,7 +3,7 @@
 // and a heap without room in its reservation (or without one) still gives
 // blocks. Each heap here is a new one; the tests' own operator new is the
 // runtime's.
-#include "common/block_heap.h"
+#include "converters/program/block_heap.h"
 
 #include <cstdint>
 #include <cstring>

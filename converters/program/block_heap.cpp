@@ -1,4 +1,4 @@
-#include "common/block_heap.h"
+#include "converters/program/block_heap.h"
 
 #include <cstdint>
 #include <cstdlib>
