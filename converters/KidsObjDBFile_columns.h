@@ -8,7 +8,7 @@
 // text. Adding a type takes its code (KidsODBColumnType) and one line in the
 // table; a type whose values read or write as text in a new way also takes a
 // new row kind with its two conversions (KidsObjDBFile_compile.cpp and
-// KidsObjDBFile_decompile.cpp).
+// KidsObjDBFile_emit.cpp).
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/Utils.h"
 #include "converters/KidsObjDBFile.h"
@@ -16,34 +17,53 @@ namespace {
 // The text is handed to the file in pieces of about this size.
 const size_t kPrintChunk = 64 * 1024;
 
-// Depths of the elements below the document.
-const int kObjectDepth = 1;
-const int kColumnDepth = 2;
-const int kRowDepth = 3; // of "Row" and "Rows"
+// The depth of the "Row" elements ("KidsObjDB" is at 0).
+const size_t kRowDepth = 3;
 
 // Prints elements as TinyXML prints a document: each element on a line of
 // its own, indented by four spaces per level; attributes in the order set,
 // each value escaped and in double quotes, or in single quotes when it holds
 // a double quote; an element without children closed by " />"; the end tag
-// of one with children on a line of its own. Lines end in LF here (the file
-// writes CR LF).
-class XmlPrinter {
+// of one with children on a line of its own; a line end after the
+// document's element. Lines end in LF here (the file writes CR LF).
+class XmlPrinter : public KidsODBXmlSink {
 public:
     explicit XmlPrinter(Utils::TextFileWriter &file) : file_(file)
     {
         text_.reserve(kPrintChunk + kPrintChunk / 4);
     }
 
-    // A line end and the indentation of an element at depth.
-    void NewLine(int depth)
+    // The declaration, which comes before the document's element.
+    void Declaration() { text_ += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"; }
+
+    void Start(const char *tag) override
     {
-        text_ += '\n';
-        text_.append(size_t(4 * depth), ' ');
+        OpenParent();
+        if (!open_.empty())
+            NewLine(open_.size());
+        text_ += '<';
+        text_ += tag;
+        open_.push_back({tag, false});
     }
 
-    void Put(const char *text) { text_ += text; }
+    void End() override
+    {
+        Open element = open_.back();
+        open_.pop_back();
+        if (!element.has_children) {
+            text_ += " />";
+        } else {
+            NewLine(open_.size());
+            text_ += "</";
+            text_ += element.tag;
+            text_ += '>';
+        }
+        if (open_.empty())
+            text_ += '\n';
+        Pass();
+    }
 
-    void Attribute(const char *name, int value)
+    void Attribute(const char *name, int value) override
     {
         text_ += ' ';
         text_ += name;
@@ -52,7 +72,7 @@ public:
         text_ += '"';
     }
 
-    void Attribute(const char *name, const std::string &value)
+    void Attribute(const char *name, const std::string &value) override
     {
         char quote = value.find('"') == std::string::npos ? '"' : '\'';
         text_ += ' ';
@@ -63,20 +83,19 @@ public:
         text_ += quote;
     }
 
-    // A "Row" element on a line of its own, as Attribute would print it.
-    // Most values are short and need no escaping: they go out in one piece.
-    void Row(const std::string &value)
+    // A "Row" element on a line of its own, as the calls of the sink would
+    // print it. Most values are short and need no escaping: they go out in
+    // one piece.
+    void Row(const std::string &value) override
     {
         static const char kStart[] = "\n            <Row value=\"";
         static const char kEnd[] = "\" />";
         char line[sizeof(kStart) + 32 + sizeof(kEnd)];
-        if (value.size() > 32 || !IsPlain(value)) {
-            NewLine(kRowDepth);
-            Put("<Row");
-            Attribute("value", value);
-            Put(" />");
+        if (open_.size() != kRowDepth || value.size() > 32 || !IsPlain(value)) {
+            KidsODBXmlSink::Row(value);
             return;
         }
+        OpenParent();
         char *p = line;
         std::memcpy(p, kStart, sizeof(kStart) - 1);
         p += sizeof(kStart) - 1;
@@ -85,6 +104,7 @@ public:
         std::memcpy(p, kEnd, sizeof(kEnd) - 1);
         p += sizeof(kEnd) - 1;
         text_.append(line, size_t(p - line));
+        Pass();
     }
 
     // Hands the text so far to the file once it fills a chunk.
@@ -101,6 +121,27 @@ public:
     }
 
 private:
+    struct Open {
+        const char *tag;
+        bool has_children;
+    };
+
+    // A line end and the indentation of an element at depth.
+    void NewLine(size_t depth)
+    {
+        text_ += '\n';
+        text_.append(4 * depth, ' ');
+    }
+
+    // Ends the start tag of the open element, when a first child follows.
+    void OpenParent()
+    {
+        if (!open_.empty() && !open_.back().has_children) {
+            text_ += '>';
+            open_.back().has_children = true;
+        }
+    }
+
     // True when TinyXML writes value as it is: nothing to escape, no quote.
     static bool IsPlain(const std::string &value)
     {
@@ -154,96 +195,15 @@ private:
 
     Utils::TextFileWriter &file_;
     std::string text_;
+    std::vector<Open> open_;
 };
-
-void print_rows(XmlPrinter &out, const KidsODBColumn &column, KidsODBRowKind kind)
-{
-    std::string value;
-    kidsodb_visit_rows(column, [&out, &value, kind](const auto &rows) {
-        for (const auto &row : rows) {
-            value.clear();
-            kidsodb_append_value(value, kind, row);
-            out.Row(value);
-            out.Pass();
-        }
-    });
-}
-
-void print_column(XmlPrinter &out, const KidsODBColumn &column, KidsODBBlobPlan &blob_plan)
-{
-    std::string name_text = kidsobjdb_name_text(column.name);
-    const KidsODBColumnTypeDefinition *definition = kidsodb_column_type(column.type);
-    out.NewLine(kColumnDepth);
-    out.Put("<Column");
-    out.Attribute("name", name_text);
-    out.Attribute("type", definition ? std::string(definition->xml_name) : std::to_string(column.type));
-
-    KidsODBRowsForm form;
-    if (column.type == KIDSODB_UINT8)
-        form = kidsodb_rows_form(column);
-    if (form.used && std::strcmp(form.attribute, "binary") == 0)
-        form.text = blob_plan.names[blob_plan.next++];
-    if (form.used) {
-        out.Put(">");
-        out.NewLine(kRowDepth);
-        out.Put("<Rows");
-        out.Attribute(form.attribute, form.text);
-        out.Put(" />");
-    } else if (definition && column.GetNumRows() != 0) {
-        out.Put(">");
-        print_rows(out, column, definition->kind);
-    } else {
-        out.Put(" />");
-        return;
-    }
-    out.NewLine(kColumnDepth);
-    out.Put("</Column>");
-}
-
-void print_object(XmlPrinter &out, const KidsODBObject &object, KidsODBBlobPlan &blob_plan)
-{
-    std::string name_text = kidsobjdb_name_text(object.name);
-    out.NewLine(kObjectDepth);
-    out.Put("<Object");
-    out.Attribute("version", int(object.version));
-    out.Attribute("name", name_text);
-    if (object.has_parent) {
-        out.Attribute("parent_object_file", kidsobjdb_name_text(object.parent_object_file));
-        out.Attribute("parent_object", kidsobjdb_name_text(object.parent_object));
-    } else {
-        out.Attribute("type", kidsobjdb_name_text(object.type));
-    }
-    if (object.columns.empty()) {
-        out.Put(" />");
-        return;
-    }
-    out.Put(">");
-    for (const KidsODBColumn &column : object.columns) {
-        print_column(out, column, blob_plan);
-        out.Pass();
-    }
-    out.NewLine(kObjectDepth);
-    out.Put("</Object>");
-}
 
 // Prints the whole document, the blob files named as planned.
 void print_database(const KidsObjDBFile &file, Utils::TextFileWriter &text_file, KidsODBBlobPlan &blob_plan)
 {
     XmlPrinter out(text_file);
-    out.Put("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KidsObjDB");
-    out.Attribute("version", int(file.version));
-    out.Attribute("platform", int(file.platform));
-    out.Attribute("name_file", kidsobjdb_name_text(file.name_file));
-    if (file.objects.empty()) {
-        out.Put(" />\n");
-    } else {
-        out.Put(">");
-        for (const KidsODBObject &object : file.objects) {
-            print_object(out, object, blob_plan);
-            out.Pass();
-        }
-        out.Put("\n</KidsObjDB>\n");
-    }
+    out.Declaration();
+    kidsodb_emit_database(file, blob_plan, out);
     out.Flush();
 }
 

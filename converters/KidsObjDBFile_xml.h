@@ -24,6 +24,9 @@ struct KidsODBRowsForm {
     std::string text;                // "" for "binary": the file name is planned apart
 };
 
+// Makes the column's bytes (its rows) the count bytes at bytes.
+void kidsodb_set_column_bytes(KidsODBColumn &column, const uint8_t *bytes, size_t count);
+
 // Chooses the first "Rows" form that carries the bytes of a byte column
 // exactly (string, string list, blob file). Writes nothing.
 KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column);
@@ -45,12 +48,12 @@ public:
     KidsODBBlobFiles(const std::string &blob_dir, const std::string &main_path);
     ~KidsODBBlobFiles();
 
-    // Adds every column of file that is written in the blob form, in the
-    // order of the document.
+    // Adds every column written in the blob form, of the database, of the
+    // object, or the column itself when it is, in the order of the document.
+    // object_text is the name text of the column's object.
     void AddDatabase(const KidsObjDBFile &file);
-    // Adds one column written in the blob form, of the object whose name
-    // text is object_text.
-    void Add(const KidsODBColumn &column, const std::string &object_text);
+    void AddObject(const KidsODBObject &object);
+    void AddColumn(const KidsODBColumn &column, const std::string &object_text);
 
     // Plans the names of the blob files of the columns added and writes the
     // files into the blob folder (made when missing); false after a message.
@@ -100,13 +103,27 @@ private:
 // at path; false after a message.
 bool kidsodb_recover_blob_set(const std::string &path);
 
-// Appends the "value" text of one row as the XML form writes it (unescaped).
-void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue8 &row);
-void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue16 &row);
-void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue32 &row);
-void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue64 &row);
-void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue96 &row);
-void kidsodb_append_value(std::string &out, KidsODBRowKind kind, const KidsODBValue128 &row);
+// Receives the XML form of a database as elements in document order: each
+// element is started, given its attributes in the order they are written,
+// then its child elements, then ended.
+class KidsODBXmlSink {
+public:
+    virtual ~KidsODBXmlSink() = default;
+    virtual void Start(const char *tag) = 0;
+    virtual void Attribute(const char *name, const std::string &value) = 0;
+    virtual void Attribute(const char *name, int value) = 0;
+    virtual void End() = 0;
+    // A "Row" element whose one attribute "value" is value, the most common
+    // element by far: Start, Attribute and End unless a sink knows better.
+    virtual void Row(const std::string &value);
+};
+
+// The XML form of a column, an object or a whole database, as elements into
+// sink. The "binary" texts of the columns in the blob form are the names of
+// blob_plan, taken in order.
+void kidsodb_emit_column(const KidsODBColumn &column, KidsODBBlobPlan &blob_plan, KidsODBXmlSink &sink);
+void kidsodb_emit_object(const KidsODBObject &object, KidsODBBlobPlan &blob_plan, KidsODBXmlSink &sink);
+void kidsodb_emit_database(const KidsObjDBFile &file, KidsODBBlobPlan &blob_plan, KidsODBXmlSink &sink);
 
 // What compiling one document keeps besides the database: the size of the
 // binary file that the database will make, counted element by element so

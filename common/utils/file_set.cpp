@@ -304,19 +304,28 @@ bool FileSet::Write(int folder, const std::string &name, const uint8_t *data, ui
     return file && write_and_close(file, data, size);
 }
 
+std::string FileSet::RecordBytes(const char *state) const
+{
+    Record record;
+    record.tag = tag_;
+    record.state = state;
+    record.main_name = GetFileNameString(main_path_);
+    for (const FolderEntry &folder : folders_)
+        record.folders.push_back(folder.spec);
+    if (record.state == kCommitting) {
+        for (const Entry &entry : entries_)
+            record.entries.push_back({size_t(entry.folder), entry.target, entry.temp, entry.backup});
+    }
+    return serialize(record);
+}
+
 bool FileSet::StartRecord()
 {
     // Made exclusively: a record found here was not put right by Recover
     // (another main file's, whose name shares the first 128 bytes).
-    Record record;
-    record.tag = tag_;
-    record.state = kWriting;
-    record.main_name = GetFileNameString(main_path_);
-    for (const FolderEntry &folder : folders_)
-        record.folders.push_back(folder.spec);
     if (!record_folder_.Open(folder_part(main_path_), false))
         return false;
-    if (record_folder_.Kind(record.main_name) == Platform::EntryKind::Special) {
+    if (record_folder_.Kind(GetFileNameString(main_path_)) == Platform::EntryKind::Special) {
         record_name_.clear(); // a main file that is a device or a pipe is no file of a set
         return true;
     }
@@ -329,23 +338,13 @@ bool FileSet::StartRecord()
         errno = EINVAL;
         return false;
     }
-    std::string bytes = serialize(record);
+    std::string bytes = RecordBytes(kWriting);
     record_written_ = true; // from here on it is removed again
     return write_and_close(file, bytes.data(), bytes.size());
 }
 
 bool FileSet::WriteRecord(const char *state)
 {
-    Record record;
-    record.tag = tag_;
-    record.state = state;
-    record.main_name = GetFileNameString(main_path_);
-    for (const FolderEntry &folder : folders_)
-        record.folders.push_back(folder.spec);
-    if (record.state == kCommitting) {
-        for (const Entry &entry : entries_)
-            record.entries.push_back({size_t(entry.folder), entry.target, entry.temp, entry.backup});
-    }
     // Replaced in one step: whoever reads it finds the old or the new state.
     std::string temp = HiddenName(GetFileNameString(main_path_), ".tmp");
     next_number_++;
@@ -353,7 +352,7 @@ bool FileSet::WriteRecord(const char *state)
     FILE *file = record_folder_.CreateReplacement(record_name_, temp, kMainRules, &in_place);
     if (!file)
         return false;
-    std::string bytes = serialize(record);
+    std::string bytes = RecordBytes(state);
     if (!write_and_close(file, bytes.data(), bytes.size()) ||
         record_folder_.Rename(temp, record_name_) != 0) {
         int error = errno;

@@ -104,6 +104,7 @@ private:
     };
 
     std::string HiddenName(const std::string &name, const char *extension);
+    std::string RecordBytes(const char *state) const;
     bool StartRecord();
     bool WriteRecord(const char *state);
     bool RemoveRecord();

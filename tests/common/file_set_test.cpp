@@ -39,19 +39,6 @@ const uint8_t *bytes_of(const std::string &text)
     return reinterpret_cast<const uint8_t *>(text.data());
 }
 
-// The hidden files of sets (new files, earlier files kept aside, records)
-// among the names of dir.
-std::vector<std::string> hidden_in(const TempDir &dir)
-{
-    std::vector<std::string> hidden;
-    for (const std::string &name : dir.list()) {
-        std::string leaf = name.substr(name.rfind('/') + 1);
-        if (!leaf.empty() && leaf[0] == '.')
-            hidden.push_back(name);
-    }
-    return hidden;
-}
-
 // The names of dir but the hidden ones.
 std::vector<std::string> visible_in(const TempDir &dir)
 {
@@ -114,7 +101,7 @@ TEST(FileSet, NewFilesTakeTheirPlacesTogetherOnCommitOnly)
         EXPECT_EQ(dir.read("main.xml"), "earlier xml");
         EXPECT_EQ(dir.read("main/a.bin"), "earlier a");
         EXPECT_FALSE(dir.exists("main/b.bin"));
-        EXPECT_FALSE(hidden_in(dir).empty()); // the new files and the record
+        EXPECT_FALSE(testing_support::HiddenNames(dir).empty()); // the new files and the record
     }
     // Dropped without Commit: nothing changed, nothing left behind.
     EXPECT_EQ(dir.list(), earlier);
@@ -128,7 +115,7 @@ TEST(FileSet, NewFilesTakeTheirPlacesTogetherOnCommitOnly)
     EXPECT_EQ(dir.read("main.xml"), "new xml");
     EXPECT_EQ(dir.read("main/a.bin"), "new a.bin");
     EXPECT_EQ(dir.read("main/b.bin"), "new b.bin");
-    EXPECT_EQ(hidden_in(dir), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
 }
 
 TEST(FileSet, OwnedFolderIsMadeWhenMissingAndNeverFollowed)
@@ -231,7 +218,7 @@ TEST(FileSet, FailedCommitPutsEveryFileBack)
             EXPECT_EQ(dir.read("main/c.bin"), "earlier c");
         }
         EXPECT_FALSE(dir.exists("main/b.bin")); // new in the set: gone again
-        EXPECT_EQ(hidden_in(dir), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     }
 }
 
@@ -363,7 +350,7 @@ TEST(FileSet, RecoverCompletesACommitStoppedHalfWay)
         EXPECT_EQ(dir.read("main.xml"), "new xml");
         for (const std::string &name : files)
             ASSERT_EQ(dir.read("main/" + name), "new " + name);
-        EXPECT_EQ(hidden_in(dir), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     }
 }
 #endif

@@ -43,18 +43,6 @@ std::string database(int count, char fill)
     return testing_support::ByteColumnsDatabase({object});
 }
 
-// The hidden files left anywhere in dir.
-std::vector<std::string> hidden_in(const TempDir &dir)
-{
-    std::vector<std::string> hidden;
-    for (const std::string &name : dir.list()) {
-        std::string leaf = name.substr(name.rfind('/') + 1);
-        if (!leaf.empty() && leaf[0] == '.')
-            hidden.push_back(name);
-    }
-    return hidden;
-}
-
 // Copies every file of from into to.
 void copy_folder(const TempDir &from, const TempDir &to)
 {
@@ -135,7 +123,7 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
         EXPECT_TRUE(compiled == earlier || compiled == newer) << "a mixed set";
         found_earlier += compiled == earlier;
         found_newer += compiled == newer;
-        EXPECT_EQ(hidden_in(dir), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     }
     std::printf("stopped decompiles: %d left the earlier set, %d the new one\n", found_earlier, found_newer);
 }

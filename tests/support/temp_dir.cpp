@@ -80,4 +80,15 @@ std::string ReadBytes(const fs::path &path)
     return bytes.str();
 }
 
+std::vector<std::string> HiddenNames(const TempDir &dir)
+{
+    std::vector<std::string> hidden;
+    for (const std::string &name : dir.list()) {
+        std::string leaf = name.substr(name.rfind('/') + 1);
+        if (!leaf.empty() && leaf[0] == '.')
+            hidden.push_back(name);
+    }
+    return hidden;
+}
+
 } // namespace testing_support

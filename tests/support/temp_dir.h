@@ -34,6 +34,10 @@ private:
     std::filesystem::path path_;
 };
 
+// The names of dir.list() whose last component starts with '.': the hidden
+// files that replacements and sets of files make while they work.
+std::vector<std::string> HiddenNames(const TempDir &dir);
+
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadBytes(const std::filesystem::path &path);
 

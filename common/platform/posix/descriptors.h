@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -30,6 +31,22 @@ inline FILE *StreamOver(int fd, const char *mode)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE *file = fdopen(fd, mode);
     return file ? file : CloseFailing(fd);
+}
+
+// A stream over the file open as fd (opened with O_NONBLOCK) when it is a
+// regular file; otherwise fd is closed and the result is NULL, with errno
+// EISDIR for a folder and EINVAL for any other kind.
+inline FILE *RegularFileStream(int fd, const char *mode)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return CloseFailing(fd);
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    return StreamOver(fd, mode);
 }
 
 } // namespace Platform

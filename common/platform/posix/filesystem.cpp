@@ -31,22 +31,6 @@ int64_t creation_time(const std::string &path, const struct stat &st)
     return st.st_ctime;
 }
 
-// A stream over the file open as fd (opened with O_NONBLOCK) when it is a
-// regular file; otherwise fd is closed and the result is NULL, with errno
-// EISDIR for a folder and EINVAL for any other kind.
-FILE *regular_file_stream(int fd, const char *mode)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return CloseFailing(fd);
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return nullptr;
-    }
-    return StreamOver(fd, mode);
-}
-
 } // namespace
 
 bool Stat64(const std::string &path, FileStatus *status)
@@ -101,7 +85,7 @@ FILE *OpenRegularFile(const std::string &path, const char *mode)
     int fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    return regular_file_stream(fd, mode);
+    return RegularFileStream(fd, mode);
 }
 
 FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
@@ -114,7 +98,7 @@ FILE *OpenEntryNoFollow(const std::string &path, const char *mode)
             errno = ELOOP;
         return nullptr;
     }
-    return regular_file_stream(fd, mode);
+    return RegularFileStream(fd, mode);
 }
 
 bool IsSameFile(FILE *file, const std::string &path)

@@ -23,27 +23,6 @@ int fd_of(intptr_t handle)
 
 } // namespace
 
-Folder::~Folder()
-{
-    Close();
-}
-
-Folder::Folder(Folder &&other) noexcept : path_(std::move(other.path_)), handle_(other.handle_)
-{
-    other.handle_ = kClosed;
-}
-
-Folder &Folder::operator=(Folder &&other) noexcept
-{
-    if (this != &other) {
-        Close();
-        path_ = std::move(other.path_);
-        handle_ = other.handle_;
-        other.handle_ = kClosed;
-    }
-    return *this;
-}
-
 bool Folder::Open(const std::string &path, bool refuse_link)
 {
     Close();
@@ -76,13 +55,6 @@ void Folder::Close()
         close(fd_of(handle_));
         handle_ = kClosed;
     }
-}
-
-std::string Folder::EntryPath(const std::string &name) const
-{
-    if (path_.empty())
-        return name;
-    return path_.back() == '/' ? path_ + name : path_ + "/" + name;
 }
 
 EntryKind Folder::Kind(const std::string &name) const
@@ -126,15 +98,7 @@ FILE *Folder::OpenRead(const std::string &name) const
             errno = ELOOP;
         return nullptr;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return CloseFailing(fd);
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return nullptr;
-    }
-    return StreamOver(fd, "rb");
+    return RegularFileStream(fd, "rb");
 }
 
 FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,

@@ -29,27 +29,6 @@ int fail_with_system_error()
 
 } // namespace
 
-Folder::~Folder()
-{
-    Close();
-}
-
-Folder::Folder(Folder &&other) noexcept : path_(std::move(other.path_)), handle_(other.handle_)
-{
-    other.handle_ = kClosed;
-}
-
-Folder &Folder::operator=(Folder &&other) noexcept
-{
-    if (this != &other) {
-        Close();
-        path_ = std::move(other.path_);
-        handle_ = other.handle_;
-        other.handle_ = kClosed;
-    }
-    return *this;
-}
-
 bool Folder::Open(const std::string &path, bool refuse_link)
 {
     Close();
@@ -90,14 +69,6 @@ void Folder::Close()
         CloseHandle(handle_of(handle_));
         handle_ = kClosed;
     }
-}
-
-std::string Folder::EntryPath(const std::string &name) const
-{
-    if (path_.empty())
-        return name;
-    char last = path_.back();
-    return last == '/' || last == '\\' ? path_ + name : path_ + "/" + name;
 }
 
 EntryKind Folder::Kind(const std::string &name) const

@@ -1,11 +1,10 @@
-// Byte columns in the XML form: the string, string-list and blob-file forms,
-// blob file names and the blob directory.
+// Blob files: their names and folder, the writing of a decompilation's blob
+// files as one set with its XML file, and their reading when compiling.
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "common/Utils.h"
 #include "common/debug.h"
@@ -17,51 +16,12 @@
 
 namespace {
 
-// The game keeps this column as raw bytes even when they look like a string.
-const uint32_t kNeverStringColumn = 0x39A84A47;
-
-// The columns that the game holds as lists of strings.
-const uint32_t kStringListColumns[] = {0x4D269345, 0x17DE9422, 0xCB3EC6E8,
-                                       0xC69EB271, 0x2881029B, 0x2E0C3ED0};
-
-// A byte column of more bytes than this goes to a blob file.
-const size_t kMaxInlineBytes = 127;
-
 // File names longer than this (before ".bin" and a clash suffix) would pass
 // the 255-byte limit of common file systems; the hash texts are used then.
 const size_t kMaxBlobStem = 200;
 
 // The row count of a column is stored in 32 bits.
 const uint64_t kMaxColumnBytes = 0xFFFFFFFFull;
-
-std::string column_bytes(const KidsODBColumn &column, size_t count)
-{
-    std::string bytes(count, '\0');
-    for (size_t i = 0; i < count; i++)
-        bytes[i] = char(column.values8[i].value);
-    return bytes;
-}
-
-void set_column_bytes(KidsODBColumn &column, const uint8_t *bytes, size_t count)
-{
-    column.values8.resize(count);
-    if (count)
-        std::memcpy(column.values8.data(), bytes, count);
-}
-
-// The bytes that a "multi_str" text reads back as: every item of the split
-// followed by one 0 byte.
-std::string multi_str_bytes(const std::string &text)
-{
-    std::vector<std::string> items;
-    Utils::GetMultipleStrings(text, items, ',', false, false);
-    std::string bytes;
-    for (const std::string &item : items) {
-        bytes += item;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 bool is_unsafe_file_char(unsigned char c)
 {
@@ -115,7 +75,7 @@ bool read_blob_file(KidsODBColumn *column, KidsODBBlobReader &reader, const std:
     case Utils::EntryRead::Done: {
         std::unique_ptr<uint8_t[]> bytes(data);
         if (column)
-            set_column_bytes(*column, bytes.get(), size_t(*size));
+            kidsodb_set_column_bytes(*column, bytes.get(), size_t(*size));
         return true;
     }
     case Utils::EntryRead::NotAFile:
@@ -143,62 +103,21 @@ bool read_blob_file(KidsODBColumn *column, KidsODBBlobReader &reader, const std:
     return false;
 }
 
-std::string hex_text(uint32_t hash)
+// Why the blob folder at blob_dir cannot hold a set of blob files; "" when
+// it can. A name that is empty, "." or ".." is another folder (the XML
+// file's own, or the one above it); a name the system changes is the folder
+// of another XML file.
+const char *blob_folder_refusal(const std::string &blob_dir)
 {
-    return Utils::UnsignedToHexString(hash, true, true);
-}
-
-// A "binary" attribute names a file directly inside the blob directory.
-bool is_bare_file_name(const std::string &name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+    std::string name = Utils::GetFileNameString(blob_dir);
+    if (name.empty() || name == "." || name == "..")
+        return "its name is empty, \".\" or \"..\"";
+    if (!Platform::KeepsNameAsGiven(name))
+        return "Windows drops the dots and blanks at the end of a folder name";
+    return nullptr;
 }
 
 } // namespace
-
-bool KidsODBColumn::IsString() const
-{
-    if (type != KIDSODB_UINT8 || values8.size() < 2 || name == kNeverStringColumn)
-        return false;
-    if (values8.back().value != 0)
-        return false;
-    for (size_t i = 0; i + 1 < values8.size(); i++) {
-        if (values8[i].value == 0)
-            return false;
-    }
-    return true;
-}
-
-bool KidsODBColumn::IsStringArray() const
-{
-    if (type != KIDSODB_UINT8 || values8.size() < 2)
-        return false;
-    for (uint32_t hash : kStringListColumns) {
-        if (name == hash)
-            return true;
-    }
-    return false;
-}
-
-bool KidsODBColumn::IsBlob() const
-{
-    return type == KIDSODB_UINT8 && values8.size() > kMaxInlineBytes;
-}
-
-size_t KidsODBColumn::GetStringArray(std::vector<std::string> &list) const
-{
-    list.clear();
-    std::string current;
-    for (const KidsODBValue8 &byte : values8) {
-        if (byte.value == 0) {
-            list.push_back(current);
-            current.clear();
-        } else {
-            current += char(byte.value);
-        }
-    }
-    return list.size();
-}
 
 std::string KidsODBBlobNames::Claim(const std::string &file_name,
                                     const std::function<bool(const std::string &)> &taken)
@@ -226,66 +145,12 @@ std::string KidsODBBlobNames::Claim(const std::string &file_name,
     }
 }
 
-bool kidsobjdb_xml_safe(const std::string &text)
-{
-    if (text.find("&#x") != std::string::npos)
-        return false;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
-    const unsigned char *end = p + text.size();
-    while (p < end) {
-        unsigned char c = *p++;
-        if (c == 0)
-            return false;
-        if (c < 0x80)
-            continue;
-        int more;
-        unsigned char low = 0x80, high = 0xBF; // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p < more)
-            return false;
-        if (p[0] < low || p[0] > high)
-            return false;
-        for (int i = 1; i < more; i++) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
-        p += more;
-    }
-    return true;
-}
-
-std::string kidsobjdb_name_text(uint32_t hash)
-{
-    std::string text = hash_or_name(hash);
-    // A name that reads back as another hash (a number, a listed exception,
-    // a name that does not hash to it) or that XML cannot carry would change
-    // the data when compiled: write the hash itself.
-    if (hash_or_name(text) != hash || !kidsobjdb_xml_safe(text))
-        return hex_text(hash);
-    return text;
-}
-
 std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::string &column_text)
 {
     std::string stem = object_text + "_" + column_text;
     if (stem.size() > kMaxBlobStem) // name texts read back to their hashes
-        stem = hex_text(hash_or_name(object_text)) + "_" + hex_text(hash_or_name(column_text));
+        stem = unresolved_xml_name(hash_or_name(object_text)) + "_" +
+               unresolved_xml_name(hash_or_name(column_text));
     for (char &c : stem) {
         if (is_unsafe_file_char(static_cast<unsigned char>(c)))
             c = '_';
@@ -308,60 +173,6 @@ std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffi
     return Utils::MakePathString(dir, file);
 }
 
-KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column)
-{
-    KidsODBRowsForm form;
-    size_t count = column.values8.size();
-    if (column.IsString()) {
-        std::string text = column_bytes(column, count - 1);
-        if (kidsobjdb_xml_safe(text)) {
-            form.used = true;
-            form.attribute = "value";
-            form.text = std::move(text);
-            return form;
-        }
-    }
-
-    if (column.IsStringArray()) {
-        std::vector<std::string> items;
-        column.GetStringArray(items);
-        std::string text = Utils::ToSingleString(items, ", ", false);
-        // The list form loses bytes after the last 0, items with ',' and the
-        // blanks at their ends, and reads "NULL" as empty: use it only when
-        // it reads back to the same bytes.
-        if (kidsobjdb_xml_safe(text) && multi_str_bytes(text) == column_bytes(column, count)) {
-            form.used = true;
-            form.attribute = "multi_str";
-            form.text = std::move(text);
-            return form;
-        }
-    }
-
-    if (column.IsBlob()) {
-        form.used = true;
-        form.attribute = "binary";
-    }
-    return form;
-}
-
-namespace {
-
-// Why the blob folder at blob_dir cannot hold a set of blob files; "" when
-// it can. A name that is empty, "." or ".." is another folder (the XML
-// file's own, or the one above it); a name the system changes is the folder
-// of another XML file.
-const char *blob_folder_refusal(const std::string &blob_dir)
-{
-    std::string name = Utils::GetFileNameString(blob_dir);
-    if (name.empty() || name == "." || name == "..")
-        return "its name is empty, \".\" or \"..\"";
-    if (!Platform::KeepsNameAsGiven(name))
-        return "Windows drops the dots and blanks at the end of a folder name";
-    return nullptr;
-}
-
-} // namespace
-
 KidsODBBlobFiles::KidsODBBlobFiles(const std::string &blob_dir, const std::string &main_path)
     : blob_dir_(blob_dir), main_path_(main_path), set_(new Utils::FileSet(main_path))
 {
@@ -377,20 +188,26 @@ KidsODBBlobFiles::~KidsODBBlobFiles()
 
 void KidsODBBlobFiles::AddDatabase(const KidsObjDBFile &file)
 {
-    for (const KidsODBObject &object : file.objects) {
-        std::string object_text;
-        for (const KidsODBColumn &column : object.columns) {
-            if (!column.IsBlob() || std::strcmp(kidsodb_rows_form(column).attribute, "binary") != 0)
-                continue;
-            if (object_text.empty())
-                object_text = kidsobjdb_name_text(object.name);
-            Add(column, object_text);
-        }
+    for (const KidsODBObject &object : file.objects)
+        AddObject(object);
+}
+
+void KidsODBBlobFiles::AddObject(const KidsODBObject &object)
+{
+    std::string object_text;
+    for (const KidsODBColumn &column : object.columns) {
+        if (!column.IsBlob())
+            continue;
+        if (object_text.empty())
+            object_text = kidsobjdb_name_text(object.name);
+        AddColumn(column, object_text);
     }
 }
 
-void KidsODBBlobFiles::Add(const KidsODBColumn &column, const std::string &object_text)
+void KidsODBBlobFiles::AddColumn(const KidsODBColumn &column, const std::string &object_text)
 {
+    if (!column.IsBlob() || std::strcmp(kidsodb_rows_form(column).attribute, "binary") != 0)
+        return;
     blobs_.push_back({&column, kidsobjdb_blob_file_name(object_text, kidsobjdb_name_text(column.name))});
 }
 
@@ -480,48 +297,6 @@ Utils::EntryRead KidsODBBlobReader::Read(const std::string &name, int line, uint
     return Utils::ReadFolderEntry(folder_, name, max_size, data, size, true);
 }
 
-bool kidsodb_read_rows_element(KidsODBColumn &column, const TiXmlElement *rows, KidsODBCompileState &state,
-                               const std::string &column_text)
-{
-    int line = rows->Row();
-    if (column.type != KIDSODB_UINT8) {
-        DebugPrintf("Element for multiple rows <Rows>, can only be used on type uint8. (error at line %d).\n",
-                    line);
-        return false;
-    }
-    if (!column.values8.empty()) {
-        DebugPrintf("<Row> and <Rows> cannot be mixed (error in line %d).\n", line);
-        return false;
-    }
-
-    std::string text;
-    if (Utils::ReadAttrString(rows, "value", text)) {
-        text += '\0';
-        set_column_bytes(column, reinterpret_cast<const uint8_t *>(text.data()), text.size());
-        return true;
-    }
-    if (Utils::ReadAttrString(rows, "multi_str", text)) {
-        std::string bytes = multi_str_bytes(text);
-        set_column_bytes(column, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-        return true;
-    }
-    if (Utils::ReadAttrString(rows, "binary", text)) {
-        if (!is_bare_file_name(text)) {
-            DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
-                        "directory, without a path.",
-                        line);
-            return false;
-        }
-        return state.AddBlobFile(column, text, line, column_text);
-    }
-
-    DebugPrintf(
-        "Error in <Rows> at line %d. Expected one of the following attributes \"value\", \"multi_str\" or "
-        "\"binary\" but none found.",
-        line);
-    return false;
-}
-
 bool KidsODBCompileState::AddBlobFile(KidsODBColumn &column, const std::string &name, int line,
                                       const std::string &column_text)
 {
@@ -547,12 +322,4 @@ bool KidsODBCompileState::ReadBlobFiles()
             size_.AddRows((size - file.size + 3) & ~uint64_t(3));
     }
     return true;
-}
-
-bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)
-{
-    blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb");
-    if (!kidsodb_recover_blob_set(path))
-        return false;
-    return BaseFile::CompileFromFile(path, show_error, compile_flag);
 }

@@ -1,0 +1,37 @@
+// What the folder handle does alike on every system.
+#include "common/platform/folder.h"
+
+#include <utility>
+
+namespace Platform {
+
+Folder::~Folder()
+{
+    Close();
+}
+
+Folder::Folder(Folder &&other) noexcept : path_(std::move(other.path_)), handle_(other.handle_)
+{
+    other.handle_ = kClosed;
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        Close();
+        path_ = std::move(other.path_);
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+std::string Folder::EntryPath(const std::string &name) const
+{
+    if (path_.empty())
+        return name;
+    char last = path_.back();
+    return last == '/' || last == '\\' ? path_ + name : path_ + "/" + name;
+}
+
+} // namespace Platform
