@@ -214,12 +214,8 @@ FileSet::FileSet(const std::string &main_path) : main_path_(main_path)
 
 FileSet::~FileSet()
 {
-    if (settled_)
-        return;
-    for (const Entry &entry : entries_)
-        GetFolder(entry.folder).Remove(entry.temp);
-    if (record_written_)
-        RemoveRecord();
+    if (!settled_)
+        Discard();
 }
 
 std::string FileSet::RecordPath(const std::string &main_path)
@@ -369,6 +365,48 @@ bool FileSet::RemoveRecord()
     return record_folder_.Remove(record_name_) == 0 || errno == ENOENT;
 }
 
+bool FileSet::PutInPlace(Entry &entry)
+{
+    const Platform::Folder &folder = GetFolder(entry.folder);
+    if (folder.IsAliasOfOther(entry.target)) {
+        errno = EEXIST; // the name of another file: never replaced through it
+        return false;
+    }
+    if (folder.Kind(entry.target) != Platform::EntryKind::Missing) {
+        if (folder.KeepAside(entry.target, entry.backup) != 0)
+            return false;
+        entry.kept = true;
+    }
+    if (folder.Rename(entry.temp, entry.target) == 0)
+        return true;
+    int error = errno;
+    if (entry.kept) {
+        if (folder.Kind(entry.target) == Platform::EntryKind::Missing)
+            folder.Rename(entry.backup, entry.target);
+        else
+            folder.Remove(entry.backup);
+        entry.kept = false;
+    }
+    errno = error;
+    return false;
+}
+
+bool FileSet::TakeBack(const Entry &entry)
+{
+    const Platform::Folder &folder = GetFolder(entry.folder);
+    return folder.Rename(entry.target, entry.temp) == 0 &&
+           (!entry.kept || folder.Rename(entry.backup, entry.target) == 0);
+}
+
+void FileSet::Discard()
+{
+    for (const Entry &entry : entries_)
+        GetFolder(entry.folder).Remove(entry.temp);
+    if (record_written_)
+        RemoveRecord();
+    settled_ = true;
+}
+
 bool FileSet::Commit(std::string *failed)
 {
     if (record_written_ && !WriteRecord(kCommitting)) {
@@ -384,64 +422,34 @@ bool FileSet::Commit(std::string *failed)
     std::stable_partition(order.begin(), order.end(),
                           [this](size_t i) { return entries_[i].target.find('~') != std::string::npos; });
 
-    std::vector<bool> kept(entries_.size(), false);
     for (size_t k = 0; k < order.size(); k++) {
-        const Entry &entry = entries_[order[k]];
-        const Platform::Folder &folder = GetFolder(entry.folder);
-        bool ok = true;
-        if (folder.IsAliasOfOther(entry.target)) {
-            errno = EEXIST; // the name of another file: never replaced through it
-            ok = false;
-        } else if (folder.Kind(entry.target) != Platform::EntryKind::Missing) {
-            ok = folder.KeepAside(entry.target, entry.backup) == 0;
-            kept[order[k]] = ok;
-        }
-        if (ok && folder.Rename(entry.temp, entry.target) != 0) {
-            int error = errno;
-            if (kept[order[k]]) {
-                if (folder.Kind(entry.target) == Platform::EntryKind::Missing)
-                    folder.Rename(entry.backup, entry.target);
-                else
-                    folder.Remove(entry.backup);
-                kept[order[k]] = false;
+        Entry &entry = entries_[order[k]];
+        if (PutInPlace(entry))
+            continue;
+        int error = errno;
+        *failed = GetFolder(entry.folder).EntryPath(entry.target);
+        // Every file moved so far goes back, the new one to its hidden name:
+        // at each step the set looks like a commit not yet done. Stuck
+        // half-way, the record stays and the next run completes the new set.
+        for (size_t j = k; j-- > 0;) {
+            if (!TakeBack(entries_[order[j]])) {
+                settled_ = true;
+                errno = error;
+                return false;
             }
-            errno = error;
-            ok = false;
         }
-        if (!ok) {
-            int error = errno;
-            *failed = folder.EntryPath(entry.target);
-            // Every file moved so far goes back, the new one to its hidden
-            // name: at each step the set looks like a commit not yet done.
-            for (size_t j = k; j-- > 0;) {
-                const Entry &done = entries_[order[j]];
-                const Platform::Folder &done_folder = GetFolder(done.folder);
-                if (done_folder.Rename(done.target, done.temp) != 0 ||
-                    (kept[order[j]] && done_folder.Rename(done.backup, done.target) != 0)) {
-                    // Stuck half-way: the record stays, and the next run
-                    // completes the new set.
-                    settled_ = true;
-                    errno = error;
-                    return false;
-                }
-            }
-            // All as it was: the record says the new files are to go, then
-            // they go (the destructor's work, done here).
-            if (record_written_ && !WriteRecord(kWriting))
-                RemoveRecord();
-            for (const Entry &dropped : entries_)
-                GetFolder(dropped.folder).Remove(dropped.temp);
-            if (record_written_)
-                RemoveRecord();
-            settled_ = true;
-            errno = error;
-            return false;
-        }
+        // All as it was: the record says the new files are to go, then
+        // they go.
+        if (record_written_ && !WriteRecord(kWriting))
+            RemoveRecord();
+        Discard();
+        errno = error;
+        return false;
     }
 
-    for (size_t i = 0; i < entries_.size(); i++) {
-        if (kept[i])
-            GetFolder(entries_[i].folder).Remove(entries_[i].backup);
+    for (const Entry &entry : entries_) {
+        if (entry.kept)
+            GetFolder(entry.folder).Remove(entry.backup);
     }
     if (record_written_)
         RemoveRecord();

@@ -101,6 +101,7 @@ private:
         std::string target;
         std::string temp;
         std::string backup;
+        bool kept = false; // the earlier file is kept aside as backup
     };
 
     std::string HiddenName(const std::string &name, const char *extension);
@@ -108,7 +109,14 @@ private:
     bool StartRecord();
     bool WriteRecord(const char *state);
     bool RemoveRecord();
-    void UndoAndDiscard(size_t moved, const std::vector<size_t> &order);
+    // Puts one new file in place, its earlier file kept aside; false with
+    // errno set, and nothing changed, when it cannot be.
+    bool PutInPlace(Entry &entry);
+    // Puts the earlier file of an entry in place again, the new one back to
+    // its hidden name; false when a rename fails.
+    bool TakeBack(const Entry &entry);
+    // Removes the new files and the record: the set is dropped.
+    void Discard();
 
     std::string main_path_;
     std::string record_name_; // "" for a set without a record
