@@ -9,6 +9,7 @@
 #include "common/Utils.h"
 #include "common/debug.h"
 #include "common/platform/folder.h"
+#include "common/platform/paths.h"
 #include "common/utils/file_set.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/KidsObjDBFile_xml.h"
@@ -80,12 +81,12 @@ bool read_blob_file(KidsODBColumn *column, KidsODBBlobReader &reader, const std:
     }
     case Utils::EntryRead::NotAFile:
         DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
-                    "directory, but \"%s\" is a link or not a regular file.",
+                    "directory, but \"%s\" is a link or not a regular file.\n",
                     line, path.c_str());
         return false;
     case Utils::EntryRead::TooLarge:
         if (*size > kMaxColumnBytes) {
-            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.", line,
+            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.\n", line,
                         path.c_str());
             return false;
         }
@@ -110,7 +111,7 @@ bool read_blob_file(KidsODBColumn *column, KidsODBBlobReader &reader, const std:
 const char *blob_folder_refusal(const std::string &blob_dir)
 {
     std::string name = Utils::GetFileNameString(blob_dir);
-    if (name.empty() || name == "." || name == "..")
+    if (!Platform::IsSingleName(name))
         return "its name is empty, \".\" or \"..\"";
     if (!Platform::KeepsNameAsGiven(name))
         return "Windows drops the dots and blanks at the end of a folder name";
@@ -178,13 +179,7 @@ KidsODBBlobFiles::KidsODBBlobFiles(const std::string &blob_dir, const std::strin
 {
 }
 
-KidsODBBlobFiles::~KidsODBBlobFiles()
-{
-    // The set goes first: its new files, and its hold on the folder.
-    set_.reset();
-    if (created_folder_ && !committed_)
-        Utils::RemoveEmptyDir(blob_dir_);
-}
+KidsODBBlobFiles::~KidsODBBlobFiles() = default;
 
 void KidsODBBlobFiles::AddDatabase(const KidsObjDBFile &file)
 {
@@ -219,12 +214,18 @@ bool KidsODBBlobFiles::Write()
         DebugPrintf("The blob directory \"%s\" cannot be used: %s.\n", blob_dir_.c_str(), reason);
         return false;
     }
-    int folder = set_->AddFolder(blob_dir_, Utils::FileSet::Role::Owned, &created_folder_);
+    // The folders of the set come before its first file: the blob folder
+    // (made with the folders on its way), then the XML file's.
+    int folder = set_->AddFolder(blob_dir_, Utils::FileSet::Role::Owned);
     if (folder < 0) {
         if (errno == ELOOP)
             DebugPrintf("The blob directory \"%s\" is a link, which is never followed.\n", blob_dir_.c_str());
         else
             Utils::ReportWriteFailure(Utils::MakePathString(blob_dir_, blobs_[0].file_name));
+        return false;
+    }
+    if (!main_path_.empty() && set_->MainFolder() < 0) {
+        DebugPrintf("Cannot create/write file \"%s\"\n", main_path_.c_str());
         return false;
     }
 
@@ -248,21 +249,41 @@ bool KidsODBBlobFiles::Write()
 bool KidsODBBlobFiles::Commit()
 {
     std::string failed;
-    if (!set_->Commit(&failed)) {
-        if (failed == main_path_)
-            DebugPrintf("Cannot create/write file \"%s\"\n", failed.c_str());
+    Utils::FileSet::Outcome outcome = set_->Commit(&failed);
+    if (outcome == Utils::FileSet::Outcome::Done)
+        return true;
+    if (failed == main_path_)
+        DebugPrintf("Cannot create/write file \"%s\"\n", failed.c_str());
+    else
+        Utils::ReportWriteFailure(failed);
+    if (outcome == Utils::FileSet::Outcome::HalfWay) {
+        if (set_->KeepsRecord())
+            DebugPrintf(
+                "The earlier files could not all be put back: the next conversion of \"%s\" completes "
+                "the new set of files.\n",
+                main_path_.c_str());
         else
-            Utils::ReportWriteFailure(failed);
-        return false;
+            DebugPrintf("The earlier files could not all be put back: \"%s\" holds new and earlier blob "
+                        "files.\n",
+                        blob_dir_.c_str());
     }
-    committed_ = true;
-    return true;
+    return false;
 }
 
-bool kidsodb_recover_blob_set(const std::string &path)
+bool kidsodb_recover_blob_set(const std::string &path, const std::string &blob_dir)
 {
-    if (Utils::FileSet::Recover(path))
+    switch (Utils::FileSet::Recover(path, blob_dir)) {
+    case Utils::FileSet::Recovery::Done:
         return true;
+    case Utils::FileSet::Recovery::Unusable:
+        DebugPrintf(
+            "The hidden file \"%s\" does not hold a record this program can act on; it was left as it "
+            "is and may be removed.\n",
+            Utils::FileSet::RecordPath(path).c_str());
+        return false;
+    case Utils::FileSet::Recovery::Failed:
+        break;
+    }
     const char *reason = std::strerror(errno);
     DebugPrintf("An earlier conversion of \"%s\" was stopped while it replaced the file and its blob files, "
                 "and what it left cannot be put right.\nError given by the system: %s\n",

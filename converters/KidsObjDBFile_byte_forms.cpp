@@ -7,6 +7,7 @@
 
 #include "common/Utils.h"
 #include "common/debug.h"
+#include "common/platform/paths.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/KidsObjDBFile_xml.h"
 
@@ -45,9 +46,11 @@ std::string multi_str_bytes(const std::string &text)
 }
 
 // A "binary" attribute names a file directly inside the blob directory.
+// The XML file reads the same on every system: a ':' (a drive or a stream
+// on Windows) is refused also where the system would take it.
 bool is_bare_file_name(const std::string &name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+    return Platform::IsSingleName(name) && name.find(':') == std::string::npos;
 }
 
 } // namespace

@@ -76,8 +76,6 @@ private:
     std::unique_ptr<Utils::FileSet> set_;
     std::vector<Blob> blobs_;
     KidsODBBlobPlan plan_;
-    bool created_folder_ = false;
-    bool committed_ = false;
 };
 
 // Reads the blob files of one document from its blob folder, which it opens
@@ -99,9 +97,10 @@ private:
     Platform::Folder folder_;
 };
 
-// Puts right what a stopped decompilation left of the set of the XML file
-// at path; false after a message.
-bool kidsodb_recover_blob_set(const std::string &path);
+// Puts right what a stopped conversion left of the set of the XML file at
+// path, whose blob folder is blob_dir; false after a message (the record is
+// then left as it is).
+bool kidsodb_recover_blob_set(const std::string &path, const std::string &blob_dir);
 
 // Receives the XML form of a database as elements in document order: each
 // element is started, given its attributes in the order they are written,

@@ -9,7 +9,9 @@
 // nor renamed meanwhile, and opens the entries through its path with
 // reparse points never followed.
 //
-// Names are single components in UTF-8, without a separator. Functions
+// Names are single components in UTF-8 (Platform::IsSingleName): every
+// function refuses any other name with EINVAL, before it touches anything,
+// so that no caller can reach outside the folder through a name. Functions
 // that fail leave the system's error number in errno.
 
 #include <cstdint>
@@ -85,9 +87,17 @@ public:
     // EACCES on Windows), a file that may not be written (EACCES); a link or
     // a special file as rules say. When rules say a special file is written
     // as it is, it is opened and returned with *in_place set, and no new
-    // file is made. NULL with errno set.
+    // file is made. *existed (when given) tells whether an entry was found
+    // at name, which the new file is then to replace. NULL with errno set.
     FILE *CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
-                            bool *in_place) const;
+                            bool *in_place, bool *existed = nullptr) const;
+
+    // CreateReplacement, then writes the size bytes at data and closes the
+    // new file, through the system's own calls. rules must replace special
+    // files (nothing is written in place; EINVAL otherwise). 0, or -1 with
+    // errno set (the new file is then removed again).
+    int WriteReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
+                         const void *data, uint64_t size, bool *existed) const;
 
     // Gives backup_name (which must not exist) the file that name holds,
     // so that it outlives name's replacement. name may still hold it after
@@ -100,9 +110,21 @@ public:
     // but a folder. 0, or -1 with errno set.
     int Rename(const std::string &from, const std::string &to) const;
 
+    // Puts the new file temp_name in the place of name, in one step. With
+    // earlier_kept, name still holds the file that KeepAside kept aside
+    // (POSIX), which is replaced; otherwise nothing may stand at name:
+    // EEXIST when something does, and on Windows also when name reaches
+    // another file through its short name (a rename there never replaces,
+    // since KeepAside moved the earlier file away). 0, or -1 with errno set.
+    int PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_kept) const;
+
     // Removes the entry name: a file, a link or a special file, never a
     // folder (EISDIR). 0, or -1 with errno set.
     int Remove(const std::string &name) const;
+
+    // Removes the folder name when it is empty (ENOTEMPTY otherwise); a link
+    // is not removed (ENOTDIR). 0, or -1 with errno set.
+    int RemoveEmptyFolder(const std::string &name) const;
 
     // The names of the entries, "." and ".." left out, in no set order. 0,
     // or the system's error number (names is then empty).

@@ -24,6 +24,18 @@ namespace Platform {
 size_t PathRootLength(const std::string &path);
 size_t PathRootLength(const std::u16string &path);
 
+// The one rule that splits a path into the folder it names and the entry in
+// that folder: the length of the folder part, with its final separator.
+// That is the path up to its last "/" or "\"; without one, its root (on
+// Windows the drive of "C:name"); 0 for a name alone. The entry's name is
+// what follows.
+size_t FolderPartLength(const std::string &path);
+
+// The one rule for the name of an entry within a folder, which must never
+// lead out of it: not empty, not "." or "..", without "/", "\" or NUL, and
+// on Windows without ":" (a drive, or a stream of another file).
+bool IsSingleName(const std::string &name);
+
 } // namespace Platform
 
 #endif // COMMON_PLATFORM_PATHS_H

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "common/platform/filesystem.h"
+#include "common/platform/paths.h"
 #include "common/utils/files.h"
 
 namespace Utils {
@@ -15,134 +17,301 @@ namespace Utils {
 namespace {
 
 // The record: NUL-terminated fields. The magic, the set's tag, the state,
-// the main file's name, the number of folders and the name of each (""
-// for the record's own folder, else a folder directly in it); with the
-// state kCommitting, four fields per new file follow: its folder's number,
-// the name it takes, its hidden name and the hidden name of the earlier
-// file kept aside.
-const char kMagic[] = "gamedata_converter file set 1";
+// the main file's name, the number of owned folders, and for each its name
+// (a folder directly in the main file's folder) and whether the set made it
+// ("1") or found it ("0"). With the state kCommitting two fields per new
+// file follow, in the order of their numbers: its folder (0 for the main
+// file's, i for the i-th owned one) and the name it takes.
+const char kMagic[] = "gamedata_converter file set 2";
 // New files may be in the making: they are to be removed.
 const char kWriting[] = "writing";
 // Every new file is whole: they are to be put in place.
 const char kCommitting[] = "commit";
 
-struct RecordEntry {
-    size_t folder = 0;
-    std::string target;
-    std::string temp;
-    std::string backup;
-};
+// Where the number of a new file stands in the hidden name of the record's
+// own replacement.
+const char kRecordNumber[] = "record";
 
-struct Record {
-    std::string tag;
-    std::string state;
-    std::string main_name;
-    std::vector<std::string> folders;
-    std::vector<RecordEntry> entries;
-};
+// Room for one entry of the record: its folder's number and its name, which
+// no file system lets pass 1 KiB in UTF-8; and for the rest of the record.
+// A record larger than these allow for the files that its folders hold was
+// not written by this program.
+const size_t kMaxEntryBytes = 1024;
+const size_t kMaxHeadBytes = 64 * 1024;
 
-void put_field(std::string &out, const std::string &field)
+// Names longer than this are cut in hidden names (Platform::HiddenFileName).
+const size_t kCutNameBytes = 128;
+
+const Platform::ReplaceRules kMainRules = {false, false};
+const Platform::ReplaceRules kOwnedRules = {true, true};
+
+std::string hidden_name(const std::string &target, const std::string &tag, const std::string &number,
+                        const char *extension)
 {
-    out += field;
-    out += '\0';
+    return Platform::HiddenFileName(target, tag + "-" + number + extension);
 }
 
-std::string serialize(const Record &record)
+bool is_tag(std::string_view text)
 {
-    std::string out;
-    put_field(out, kMagic);
-    put_field(out, record.tag);
-    put_field(out, record.state);
-    put_field(out, record.main_name);
-    put_field(out, std::to_string(record.folders.size()));
-    for (const std::string &folder : record.folders)
-        put_field(out, folder);
-    for (const RecordEntry &entry : record.entries) {
-        put_field(out, std::to_string(entry.folder));
-        put_field(out, entry.target);
-        put_field(out, entry.temp);
-        put_field(out, entry.backup);
-    }
-    return out;
+    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// A name within one folder: no separator, not "." or "..".
-bool is_bare_name(const std::string &name)
+bool is_number(std::string_view text)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+    return !text.empty() && text.size() <= 9 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos &&
+           (text.size() == 1 || text[0] != '0');
 }
 
-bool is_tag(const std::string &text)
+size_t number_of(std::string_view text)
 {
-    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    size_t number = 0;
+    for (char c : text)
+        number = number * 10 + size_t(c - '0');
+    return number;
 }
 
-// True for the hidden files of the set whose tag is tag.
+// True for the names of the hidden files of the set tagged tag: "." and a
+// name, then "." + tag + "-" + a number (or the record's mark) + ".tmp" or
+// ".old".
 bool is_hidden_of(const std::string &name, const std::string &tag)
 {
-    return name.size() > 1 && name[0] == '.' && name.find("." + tag + "-") != std::string::npos;
+    if (name.size() < 2 || name[0] != '.')
+        return false;
+    size_t dot = name.rfind('.');
+    std::string_view extension = std::string_view(name).substr(dot);
+    if (dot == 0 || (extension != ".tmp" && extension != ".old"))
+        return false;
+    std::string mark = "." + tag + "-";
+    size_t start = name.rfind(mark, dot);
+    if (start == std::string::npos || start == 0)
+        return false;
+    std::string_view number = std::string_view(name).substr(start + mark.size(), dot - start - mark.size());
+    return is_number(number) || number == kRecordNumber;
 }
 
-bool parse_number(const std::string &text, size_t *number)
+// One field after another from the record's bytes.
+class FieldReader {
+public:
+    explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+
+    // The next field; false at the end of the bytes, and also for bytes at
+    // the end that lack their NUL (Partial() is then true).
+    bool Next(std::string_view *field)
+    {
+        if (position_ >= bytes_.size())
+            return false;
+        size_t end = bytes_.find('\0', position_);
+        if (end == std::string_view::npos) {
+            partial_ = true;
+            tail_ = bytes_.substr(position_);
+            position_ = bytes_.size();
+            return false;
+        }
+        *field = bytes_.substr(position_, end - position_);
+        position_ = end + 1;
+        return true;
+    }
+
+    bool Partial() const { return partial_; }
+    // The bytes of the field that lacks its NUL.
+    std::string_view Tail() const { return tail_; }
+
+private:
+    std::string_view bytes_;
+    std::string_view tail_;
+    size_t position_ = 0;
+    bool partial_ = false;
+};
+
+// What a record says, checked against the set it is read for.
+struct Record {
+    struct Entry {
+        size_t folder;
+        std::string_view target;
+    };
+    std::string tag;
+    bool committing = false;
+    bool has_owned = false;
+    bool owned_created = false; // the owned folder was made by the stopped run
+    std::vector<Entry> entries;
+};
+
+enum class Parsed { Whole, CutShort, Invalid };
+
+// Reads the record of the set whose main file is main_name and whose owned
+// folder is owned_name ("" for none). Whole: a record this program wrote
+// for that set, with at most max_entries entries. CutShort: the start of a
+// first record (state kWriting), whose writing stopped before anything else
+// was made. Invalid: anything else, never to be acted on.
+Parsed parse(std::string_view bytes, const std::string &main_name, const std::string &owned_name,
+             size_t max_entries, Record *record)
 {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    FieldReader reader(bytes);
+    std::string_view field;
+    // Only a first record is written in place, so only it can be cut short,
+    // and only within a field that it would have written; a commit record
+    // replaces it whole.
+    bool first = true;
+    auto ran_out = [&](auto fits) {
+        return first && (!reader.Partial() || fits(reader.Tail())) ? Parsed::CutShort : Parsed::Invalid;
+    };
+    auto begins = [](std::string_view whole) {
+        return [whole](std::string_view tail) { return whole.substr(0, tail.size()) == tail; };
+    };
+    auto flag = [](std::string_view tail) { return tail == "0" || tail == "1"; };
+
+    if (!reader.Next(&field))
+        return ran_out(begins(kMagic));
+    if (field != kMagic)
+        return Parsed::Invalid;
+    if (!reader.Next(&field))
+        return ran_out([](std::string_view tail) {
+            return tail.size() < 16 && tail.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+        });
+    if (!is_tag(field))
+        return Parsed::Invalid;
+    record->tag = std::string(field);
+    if (!reader.Next(&field))
+        return ran_out(begins(kWriting));
+    if (field != kWriting && field != kCommitting)
+        return Parsed::Invalid;
+    record->committing = field == kCommitting;
+    first = !record->committing;
+    if (!reader.Next(&field))
+        return ran_out(begins(main_name));
+    if (field != main_name)
+        return Parsed::Invalid;
+    if (!reader.Next(&field))
+        return ran_out(flag);
+    if (field != "0" && field != "1")
+        return Parsed::Invalid;
+    record->has_owned = field == "1";
+    if (record->has_owned) {
+        if (!reader.Next(&field))
+            return ran_out(begins(owned_name));
+        if (owned_name.empty() || field != owned_name)
+            return Parsed::Invalid;
+        if (!reader.Next(&field))
+            return ran_out(flag);
+        if (field != "0" && field != "1")
+            return Parsed::Invalid;
+        record->owned_created = field == "1";
+    }
+    if (!record->committing)
+        return reader.Next(&field) || reader.Partial() ? Parsed::Invalid : Parsed::Whole;
+
+    const size_t folders = record->has_owned ? 2 : 1;
+    while (reader.Next(&field)) {
+        Record::Entry entry;
+        if (!is_number(field) || (entry.folder = number_of(field)) >= folders)
+            return Parsed::Invalid;
+        if (!reader.Next(&field) || !Platform::IsSingleName(std::string(field)))
+            return Parsed::Invalid;
+        // In the main file's folder the main file is the one file of the set.
+        if (entry.folder == 0 && field != main_name)
+            return Parsed::Invalid;
+        if (record->entries.size() >= max_entries)
+            return Parsed::Invalid;
+        entry.target = field;
+        record->entries.push_back(entry);
+    }
+    return reader.Partial() ? Parsed::Invalid : Parsed::Whole;
+}
+
+// Writes size bytes into file and closes it; false with errno set to the
+// error of the step that failed (the write, the flush or the close).
+bool write_and_close(FILE *file, const void *data, uint64_t size)
+{
+    int error = 0;
+    if (size != 0 && std::fwrite(data, 1, static_cast<size_t>(size), file) != size)
+        error = errno;
+    if (std::fflush(file) != 0 && error == 0)
+        error = errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        errno = error;
+    return error == 0;
+}
+
+// Reads the whole file, of at most max_size bytes, and closes it; false
+// with errno set (EFBIG when it is larger).
+bool read_bounded(FILE *file, uint64_t max_size, std::string *bytes)
+{
+    char chunk[64 * 1024];
+    size_t got;
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        if (bytes->size() + got > max_size) {
+            fits = false;
+            break;
+        }
+        bytes->append(chunk, got);
+    }
+    int error = std::ferror(file) ? errno : fits ? 0 : EFBIG;
+    std::fclose(file);
+    if (error != 0)
+        errno = error;
+    return error == 0;
+}
+
+// Puts the new file temp of a stopped commit in the place of target, its
+// earlier file kept aside as backup first, then removes backup (once more
+// is harmless). Only a regular file is put in place: anything else under a
+// hidden name is not ours and is removed (a folder is left alone).
+bool complete_entry(const Platform::Folder &folder, const std::string &target, const std::string &temp,
+                    const std::string &backup)
+{
+    Platform::EntryKind temp_kind = folder.Kind(temp);
+    if (temp_kind == Platform::EntryKind::File) {
+        bool kept = folder.Kind(backup) != Platform::EntryKind::Missing;
+        bool standing = folder.Kind(target) != Platform::EntryKind::Missing;
+        if (standing && !kept) {
+            if (folder.KeepAside(target, backup) != 0)
+                return false;
+        }
+        if (folder.IsAliasOfOther(target)) {
+            errno = EEXIST;
+            return false;
+        }
+        if (folder.PutInPlace(temp, target, standing) != 0)
+            return false;
+    } else if (temp_kind != Platform::EntryKind::Missing && temp_kind != Platform::EntryKind::Folder) {
+        if (folder.Remove(temp) != 0)
+            return false;
+    }
+    Platform::EntryKind backup_kind = folder.Kind(backup);
+    if (backup_kind != Platform::EntryKind::Missing && backup_kind != Platform::EntryKind::Folder &&
+        folder.Remove(backup) != 0)
         return false;
-    *number = std::stoul(text);
     return true;
 }
 
-// Reads a record written by serialize. False for anything else: a record
-// this program did not write whole is never acted on.
-bool parse(const std::string &bytes, Record *record)
+// Removes every hidden file of the set tagged tag from a folder whose
+// entries are names (folders under such names are left alone). False with
+// errno set when one cannot be removed.
+bool remove_hidden(const Platform::Folder &folder, const std::vector<std::string> &names,
+                   const std::string &tag)
 {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\0', start);
-        if (end == std::string::npos)
-            return false; // cut short
-        fields.push_back(bytes.substr(start, end - start));
-        start = end + 1;
+    bool removed = true;
+    int error = 0;
+    for (const std::string &name : names) {
+        if (!is_hidden_of(name, tag) || folder.Kind(name) == Platform::EntryKind::Folder)
+            continue;
+        if (folder.Remove(name) != 0 && errno != ENOENT) {
+            removed = false;
+            error = errno;
+        }
     }
-    size_t count = 0;
-    if (fields.size() < 5 || fields[0] != kMagic || !is_tag(fields[1]) || !parse_number(fields[4], &count) ||
-        fields.size() < 5 + count || (fields.size() - 5 - count) % 4 != 0)
-        return false;
-    record->tag = fields[1];
-    record->state = fields[2];
-    record->main_name = fields[3];
-    if (record->state != kWriting && record->state != kCommitting)
-        return false;
-    for (size_t i = 0; i < count; i++) {
-        const std::string &folder = fields[5 + i];
-        if (!folder.empty() && !is_bare_name(folder))
-            return false;
-        record->folders.push_back(folder);
-    }
-    for (size_t i = 5 + count; i < fields.size(); i += 4) {
-        RecordEntry entry;
-        if (!parse_number(fields[i], &entry.folder) || entry.folder >= count)
-            return false;
-        entry.target = fields[i + 1];
-        entry.temp = fields[i + 2];
-        entry.backup = fields[i + 3];
-        if (!is_bare_name(entry.target) || !is_hidden_of(entry.temp, record->tag) ||
-            !is_hidden_of(entry.backup, record->tag))
-            return false;
-        record->entries.push_back(entry);
-    }
-    return record->state == kCommitting || record->entries.empty();
+    if (!removed)
+        errno = error;
+    return removed;
 }
 
-// The part of a path up to and including its last separator; "" for a
-// bare name.
-std::string folder_part(const std::string &path)
-{
-    size_t end = path.find_last_of("/\\");
-    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
-// A folder path in one spelling, for comparing two of them.
+// A folder path in one spelling, for comparing two of them: separators as
+// NormalizePath makes them, without "./" in front or "/" at the end; "."
+// for the current folder.
 std::string canonical(const std::string &path)
 {
     std::string out = NormalizePath(path);
@@ -153,62 +322,41 @@ std::string canonical(const std::string &path)
     return out.empty() ? "." : out;
 }
 
-// Writes size bytes into file and closes it; false with errno set when a
-// write, the flush or the close fails.
-bool write_and_close(FILE *file, const void *data, uint64_t size)
+// The name of the folder at path when it lies directly in the folder of the
+// file main_path; "" otherwise.
+std::string name_in_folder_of(const std::string &path, const std::string &main_path)
 {
-    bool written = size == 0 || std::fwrite(data, 1, static_cast<size_t>(size), file) == size;
-    int error = errno;
-    written = std::fflush(file) == 0 && written;
-    bool closed = std::fclose(file) == 0;
-    if (!written && closed)
-        errno = error;
-    return written && closed;
+    std::string folder = canonical(path);
+    size_t split = Platform::FolderPartLength(folder);
+    std::string name = folder.substr(split);
+    std::string parent = canonical(folder.substr(0, split));
+    std::string main_parent = canonical(main_path.substr(0, Platform::FolderPartLength(main_path)));
+    return Platform::IsSingleName(name) && parent == main_parent ? name : std::string();
 }
 
-bool read_whole(FILE *file, std::string *bytes)
+// 64 bits of FNV-1a over text, as 16 hexadecimal digits.
+std::string name_digest(const std::string &text)
 {
-    char chunk[64 * 1024];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes->append(chunk, got);
-    bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
-const Platform::ReplaceRules kMainRules = {false, false};
-const Platform::ReplaceRules kOwnedRules = {true, true};
-
-// Removes every hidden file of the set tagged tag from folder.
-void remove_hidden(const Platform::Folder &folder, const std::string &tag)
-{
-    std::vector<std::string> names;
-    folder.List(&names);
-    for (const std::string &name : names) {
-        if (is_hidden_of(name, tag))
-            folder.Remove(name);
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
     }
-}
-
-// Puts a new file in place after a stopped commit (once more is harmless).
-bool complete_entry(const Platform::Folder &folder, const RecordEntry &entry)
-{
-    if (folder.Kind(entry.temp) != Platform::EntryKind::Missing &&
-        folder.Rename(entry.temp, entry.target) != 0)
-        return false;
-    if (folder.Kind(entry.backup) != Platform::EntryKind::Missing && folder.Remove(entry.backup) != 0)
-        return false;
-    return true;
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (size_t i = 0; i < out.size(); i++, hash >>= 4)
+        out[out.size() - 1 - i] = digits[hash & 0xF];
+    return out;
 }
 
 } // namespace
 
 FileSet::FileSet(const std::string &main_path) : main_path_(main_path)
 {
-    if (main_path.empty())
+    size_t split = Platform::FolderPartLength(main_path);
+    if (main_path.empty() || !Platform::IsSingleName(main_path.substr(split)))
         return;
-    record_name_ = GetFileNameString(RecordPath(main_path));
+    record_name_ = RecordPath(main_path).substr(split);
     tag_ = Platform::NewFileTag();
 }
 
@@ -218,60 +366,104 @@ FileSet::~FileSet()
         Discard();
 }
 
-std::string FileSet::RecordPath(const std::string &main_path)
+std::string FileSet::SetFilePath(const std::string &main_path, const char *what)
 {
-    return folder_part(main_path) + Platform::HiddenFileName(GetFileNameString(main_path), "commit");
+    size_t folder = Platform::FolderPartLength(main_path);
+    std::string name = main_path.substr(folder);
+    // A name cut in the hidden name is told apart by a digest of the whole.
+    std::string suffix = name.size() > kCutNameBytes ? name_digest(name) + "." + what : std::string(what);
+    return main_path.substr(0, folder) + Platform::HiddenFileName(name, suffix);
+}
+
+std::string FileSet::TempName(size_t number) const
+{
+    return hidden_name(entries_[number].target, tag_, std::to_string(number), ".tmp");
+}
+
+std::string FileSet::BackupName(size_t number) const
+{
+    return hidden_name(entries_[number].target, tag_, std::to_string(number), ".old");
+}
+
+bool FileSet::MayAddFolder()
+{
+    if (entries_.empty() && !settled_)
+        return true;
+    errno = EINVAL; // a folder after the first file
+    return false;
 }
 
 int FileSet::AddFolder(const std::string &path, Role role, bool *created)
 {
     if (created)
         *created = false;
+    if (!MayAddFolder())
+        return -1;
     FolderEntry entry;
     entry.folder.reset(new Platform::Folder);
     entry.role = role;
-    if (role == Role::Owned && !entry.folder->Open(path, true)) {
+    entry.path = path;
+    if (role == Role::Owned && !record_name_.empty()) {
+        // The record names its one owned folder, directly in the main file's
+        // folder, before any change; a set it could not name keeps none.
+        if (record_written_) {
+            errno = EINVAL;
+            return -1;
+        }
+        entry.spec = name_in_folder_of(path, main_path_);
+        bool owned_before = std::any_of(folders_.begin(), folders_.end(),
+                                        [](const FolderEntry &folder) { return folder.role == Role::Owned; });
+        if (entry.spec.empty() || owned_before)
+            record_name_.clear();
+    }
+
+    if (role == Role::Main) {
+        if (!entry.folder->Open(path, false))
+            return -1;
+    } else if (!entry.folder->Open(path, true)) {
         if (errno != ENOENT)
             return -1;
         // Made here: the folders on its way first, then the folder itself,
-        // unless its name holds '%' or ':' (it is then opened as it is).
+        // unless its name holds '%' or ':' (it is then opened as it is). The
+        // record comes before the folder, so that the next run removes a
+        // folder that a killed run made and left empty.
         std::string name = GetFileNameString(canonical(path));
-        bool makes = name.find_first_of("%:") == std::string::npos;
-        if (!CreatePath(path, false))
-            return -1;
-        if (makes && Platform::Mkdir(path) == 0 && created)
+        entry.created = name.find_first_of("%:") == std::string::npos;
+        folders_.push_back(std::move(entry));
+        FolderEntry &added = folders_.back();
+        bool made = CreatePath(path, false) && (!added.created || record_name_.empty() || StartRecord());
+        if (made && added.created) {
+            if (Platform::Mkdir(path) != 0) {
+                made = errno == EEXIST;
+                added.created = false;
+            }
+        }
+        if (made && added.created && created)
             *created = true;
-        else if (makes && errno != EEXIST)
+        if (!made || !added.folder->Open(path, true)) {
+            int error = errno;
+            if (added.created)
+                Platform::RemoveEmptyDir(path);
+            folders_.pop_back();
+            errno = error;
             return -1;
-        if (!entry.folder->Open(path, true))
-            return -1;
-    } else if (role == Role::Main && !entry.folder->Open(path, false)) {
-        return -1;
-    }
-
-    // How the record names it: its own folder, or a folder directly in it.
-    // Once the record is written, only its own folder may still come.
-    if (record_written_ && canonical(path) != canonical(folder_part(main_path_))) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (!record_name_.empty()) {
-        std::string record_folder = folder_part(main_path_);
-        std::string leaf = GetFileNameString(canonical(path));
-        if (canonical(path) == canonical(record_folder))
-            entry.spec = "";
-        else if (is_bare_name(leaf) && canonical(path) == canonical(MakePathString(record_folder, leaf)))
-            entry.spec = leaf;
-        else
-            record_name_.clear(); // a set the record could not describe keeps none
+        }
+        return int(folders_.size()) - 1;
     }
     folders_.push_back(std::move(entry));
     return int(folders_.size()) - 1;
 }
 
-std::string FileSet::HiddenName(const std::string &name, const char *extension)
+int FileSet::MainFolder()
 {
-    return Platform::HiddenFileName(name, tag_ + "-" + std::to_string(next_number_) + extension);
+    if (main_folder_ < 0) {
+        if (main_path_.empty()) {
+            errno = EINVAL;
+            return -1;
+        }
+        main_folder_ = AddFolder(main_path_.substr(0, Platform::FolderPartLength(main_path_)), Role::Main);
+    }
+    return main_folder_;
 }
 
 FILE *FileSet::Create(int folder, const std::string &name, bool *in_place)
@@ -280,51 +472,54 @@ FILE *FileSet::Create(int folder, const std::string &name, bool *in_place)
     if (!record_name_.empty() && !record_written_ && !StartRecord())
         return nullptr;
     const FolderEntry &owner = folders_[size_t(folder)];
-    Entry entry;
-    entry.folder = folder;
-    entry.target = name;
-    entry.temp = HiddenName(name, ".tmp");
-    entry.backup = HiddenName(name, ".old");
-    next_number_++;
-    FILE *file = owner.folder->CreateReplacement(
-        name, entry.temp, owner.role == Role::Owned ? kOwnedRules : kMainRules, in_place);
-    if (file && !*in_place)
-        entries_.push_back(std::move(entry));
+    entries_.push_back({name, uint32_t(folder), false, false});
+    bool existed = false;
+    FILE *file = owner.folder->CreateReplacement(name, TempName(entries_.size() - 1),
+                                                 owner.role == Role::Owned ? kOwnedRules : kMainRules,
+                                                 in_place, &existed);
+    if (!file || *in_place) {
+        int error = errno;
+        entries_.pop_back();
+        errno = error;
+        return file;
+    }
+    entries_.back().existed = existed;
     return file;
 }
 
 bool FileSet::Write(int folder, const std::string &name, const uint8_t *data, uint64_t size)
 {
-    bool in_place = false;
-    FILE *file = Create(folder, name, &in_place);
-    return file && write_and_close(file, data, size);
-}
-
-std::string FileSet::RecordBytes(const char *state) const
-{
-    Record record;
-    record.tag = tag_;
-    record.state = state;
-    record.main_name = GetFileNameString(main_path_);
-    for (const FolderEntry &folder : folders_)
-        record.folders.push_back(folder.spec);
-    if (record.state == kCommitting) {
-        for (const Entry &entry : entries_)
-            record.entries.push_back({size_t(entry.folder), entry.target, entry.temp, entry.backup});
+    const FolderEntry &owner = folders_[size_t(folder)];
+    if (owner.role != Role::Owned) {
+        bool in_place = false;
+        FILE *file = Create(folder, name, &in_place);
+        return file && write_and_close(file, data, size);
     }
-    return serialize(record);
+    if (!record_name_.empty() && !record_written_ && !StartRecord())
+        return false;
+    entries_.push_back({name, uint32_t(folder), false, false});
+    bool existed = false;
+    if (owner.folder->WriteReplacement(name, TempName(entries_.size() - 1), kOwnedRules, data, size,
+                                       &existed) != 0) {
+        int error = errno;
+        entries_.pop_back();
+        errno = error;
+        return false;
+    }
+    entries_.back().existed = existed;
+    return true;
 }
 
 bool FileSet::StartRecord()
 {
-    // Made exclusively: a record found here was not put right by Recover
-    // (another main file's, whose name shares the first 128 bytes).
-    if (!record_folder_.Open(folder_part(main_path_), false))
+    std::string folder = main_path_.substr(0, Platform::FolderPartLength(main_path_));
+    if (!record_folder_.Open(folder, false))
         return false;
-    if (record_folder_.Kind(GetFileNameString(main_path_)) == Platform::EntryKind::Special) {
+    if (record_folder_.Kind(main_path_.substr(folder.size())) == Platform::EntryKind::Special) {
         record_name_.clear(); // a main file that is a device or a pipe is no file of a set
         return true;
     }
+    // Made exclusively: a record found here was not put right by Recover.
     bool in_place = false;
     FILE *file = record_folder_.CreateReplacement(record_name_, record_name_, kMainRules, &in_place);
     if (!file)
@@ -334,23 +529,54 @@ bool FileSet::StartRecord()
         errno = EINVAL;
         return false;
     }
-    std::string bytes = RecordBytes(kWriting);
     record_written_ = true; // from here on it is removed again
-    return write_and_close(file, bytes.data(), bytes.size());
+    return WriteRecordTo(file, kWriting);
+}
+
+bool FileSet::WriteRecordTo(FILE *file, const char *state) const
+{
+    int error = 0;
+    auto put = [file, &error](const std::string &field) {
+        if (error == 0 && (std::fwrite(field.data(), 1, field.size(), file) != field.size() ||
+                           std::fputc('\0', file) == EOF))
+            error = errno;
+    };
+    put(kMagic);
+    put(tag_);
+    put(state);
+    put(main_path_.substr(Platform::FolderPartLength(main_path_)));
+    auto owned = std::find_if(folders_.begin(), folders_.end(),
+                              [](const FolderEntry &folder) { return folder.role == Role::Owned; });
+    put(owned == folders_.end() ? "0" : "1");
+    if (owned != folders_.end()) {
+        put(owned->spec);
+        put(owned->created ? "1" : "0");
+    }
+    if (std::strcmp(state, kCommitting) == 0) {
+        for (const Entry &entry : entries_) {
+            put(folders_[entry.folder].role == Role::Owned ? "1" : "0");
+            put(entry.target);
+        }
+    }
+    if (std::fflush(file) != 0 && error == 0)
+        error = errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        errno = error;
+    return error == 0;
 }
 
 bool FileSet::WriteRecord(const char *state)
 {
     // Replaced in one step: whoever reads it finds the old or the new state.
-    std::string temp = HiddenName(GetFileNameString(main_path_), ".tmp");
-    next_number_++;
+    std::string temp =
+        hidden_name(main_path_.substr(Platform::FolderPartLength(main_path_)), tag_, kRecordNumber, ".tmp");
     bool in_place = false;
     FILE *file = record_folder_.CreateReplacement(record_name_, temp, kMainRules, &in_place);
     if (!file)
         return false;
-    std::string bytes = RecordBytes(state);
-    if (!write_and_close(file, bytes.data(), bytes.size()) ||
-        record_folder_.Rename(temp, record_name_) != 0) {
+    if (!WriteRecordTo(file, state) || record_folder_.Rename(temp, record_name_) != 0) {
         int error = errno;
         record_folder_.Remove(temp);
         errno = error;
@@ -361,57 +587,92 @@ bool FileSet::WriteRecord(const char *state)
 
 bool FileSet::RemoveRecord()
 {
+    if (record_folder_.Remove(record_name_) != 0 && errno != ENOENT)
+        return false;
     record_written_ = false;
-    return record_folder_.Remove(record_name_) == 0 || errno == ENOENT;
+    return true;
 }
 
-bool FileSet::PutInPlace(Entry &entry)
+FileSet::Step FileSet::PutInPlace(size_t number)
 {
-    const Platform::Folder &folder = GetFolder(entry.folder);
+    Entry &entry = entries_[number];
+    const Platform::Folder &folder = GetFolder(int(entry.folder));
+    const std::string temp = TempName(number);
     if (folder.IsAliasOfOther(entry.target)) {
         errno = EEXIST; // the name of another file: never replaced through it
-        return false;
+        return Step::Undone;
     }
-    if (folder.Kind(entry.target) != Platform::EntryKind::Missing) {
-        if (folder.KeepAside(entry.target, entry.backup) != 0)
-            return false;
+    if (!entry.existed) {
+        if (folder.PutInPlace(temp, entry.target, false) == 0)
+            return Step::Done;
+        if (errno != EEXIST)
+            return Step::Undone;
+        // Taken since the new file was made: kept aside as an earlier file.
+    }
+    const std::string backup = BackupName(number);
+    if (folder.KeepAside(entry.target, backup) == 0)
         entry.kept = true;
-    }
-    if (folder.Rename(entry.temp, entry.target) == 0)
-        return true;
+    else if (errno != ENOENT)
+        return Step::Undone;
+    if (folder.PutInPlace(temp, entry.target, entry.kept) == 0)
+        return Step::Done;
     int error = errno;
     if (entry.kept) {
-        if (folder.Kind(entry.target) == Platform::EntryKind::Missing)
-            folder.Rename(entry.backup, entry.target);
-        else
-            folder.Remove(entry.backup);
+        // Where the earlier file still stands (a second link kept aside),
+        // only that link goes; where it was moved aside, it comes back.
+        if (folder.Kind(entry.target) != Platform::EntryKind::Missing) {
+            if (folder.Remove(backup) != 0)
+                leftovers_ = true;
+        } else if (folder.PutInPlace(backup, entry.target, false) != 0) {
+            errno = error;
+            return Step::Stuck;
+        }
         entry.kept = false;
     }
     errno = error;
-    return false;
+    return Step::Undone;
 }
 
-bool FileSet::TakeBack(const Entry &entry)
+bool FileSet::TakeBack(size_t number)
 {
-    const Platform::Folder &folder = GetFolder(entry.folder);
-    return folder.Rename(entry.target, entry.temp) == 0 &&
-           (!entry.kept || folder.Rename(entry.backup, entry.target) == 0);
+    Entry &entry = entries_[number];
+    const Platform::Folder &folder = GetFolder(int(entry.folder));
+    if (folder.Rename(entry.target, TempName(number)) != 0)
+        return false;
+    if (entry.kept) {
+        if (folder.PutInPlace(BackupName(number), entry.target, false) != 0)
+            return false;
+        entry.kept = false;
+    }
+    return true;
 }
 
 void FileSet::Discard()
 {
-    for (const Entry &entry : entries_)
-        GetFolder(entry.folder).Remove(entry.temp);
-    if (record_written_)
+    for (size_t number = 0; number < entries_.size(); number++) {
+        if (GetFolder(int(entries_[number].folder)).Remove(TempName(number)) != 0 && errno != ENOENT)
+            leftovers_ = true;
+    }
+    for (FolderEntry &folder : folders_) {
+        if (folder.created) {
+            folder.folder->Close(); // so that Windows lets it go
+            Platform::RemoveEmptyDir(folder.path);
+        }
+    }
+    // A new file that stays is the next run's to remove, through the record.
+    if (record_written_ && !leftovers_)
         RemoveRecord();
     settled_ = true;
 }
 
-bool FileSet::Commit(std::string *failed)
+FileSet::Outcome FileSet::Commit(std::string *failed)
 {
     if (record_written_ && !WriteRecord(kCommitting)) {
+        int error = errno;
         *failed = record_folder_.EntryPath(record_name_);
-        return false;
+        Discard();
+        errno = error;
+        return Outcome::EarlierStands;
     }
 
     // A name that may be a short (8.3) name goes first: once in place, no
@@ -423,85 +684,127 @@ bool FileSet::Commit(std::string *failed)
                           [this](size_t i) { return entries_[i].target.find('~') != std::string::npos; });
 
     for (size_t k = 0; k < order.size(); k++) {
-        Entry &entry = entries_[order[k]];
-        if (PutInPlace(entry))
+        Step step = PutInPlace(order[k]);
+        if (step == Step::Done)
             continue;
         int error = errno;
-        *failed = GetFolder(entry.folder).EntryPath(entry.target);
+        const Entry &entry = entries_[order[k]];
+        *failed = GetFolder(int(entry.folder)).EntryPath(entry.target);
         // Every file moved so far goes back, the new one to its hidden name:
-        // at each step the set looks like a commit not yet done. Stuck
-        // half-way, the record stays and the next run completes the new set.
-        for (size_t j = k; j-- > 0;) {
-            if (!TakeBack(entries_[order[j]])) {
-                settled_ = true;
-                errno = error;
-                return false;
-            }
+        // at each step the set looks like a commit not yet done.
+        bool back = step == Step::Undone;
+        for (size_t j = k; back && j-- > 0;)
+            back = TakeBack(order[j]);
+        // All as it was: the record says the new files are to go, then they
+        // go. A record that still says otherwise keeps them for the next run.
+        if (back && record_written_ && !WriteRecord(kWriting) && !RemoveRecord())
+            back = false;
+        if (!back) {
+            settled_ = true; // the record stays: the next run completes the new set
+            errno = error;
+            return Outcome::HalfWay;
         }
-        // All as it was: the record says the new files are to go, then
-        // they go.
-        if (record_written_ && !WriteRecord(kWriting))
-            RemoveRecord();
         Discard();
         errno = error;
-        return false;
+        return Outcome::EarlierStands;
     }
 
-    for (const Entry &entry : entries_) {
-        if (entry.kept)
-            GetFolder(entry.folder).Remove(entry.backup);
+    // The earlier files kept aside go; one that cannot is left with the
+    // record for the next run.
+    for (size_t number = 0; number < entries_.size(); number++) {
+        const Entry &entry = entries_[number];
+        if (entry.kept && GetFolder(int(entry.folder)).Remove(BackupName(number)) != 0 && errno != ENOENT)
+            leftovers_ = true;
     }
-    if (record_written_)
+    if (record_written_ && !leftovers_)
         RemoveRecord();
     settled_ = true;
-    return true;
+    return Outcome::Done;
 }
 
-bool FileSet::Recover(const std::string &main_path)
+FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::string &owned_path)
 {
-    std::string record_path = RecordPath(main_path);
-    std::string record_folder_path = folder_part(main_path);
-    std::string record_name = GetFileNameString(record_path);
-    Platform::Folder record_folder;
-    if (!record_folder.Open(record_folder_path, false))
-        return true; // no folder, no record
-    if (record_folder.Kind(record_name) != Platform::EntryKind::File)
-        return true; // none (anything else of that name was not made here)
+    const size_t split = Platform::FolderPartLength(main_path);
+    const std::string main_name = main_path.substr(split);
+    if (!Platform::IsSingleName(main_name))
+        return Recovery::Done; // no file, no set
+    const std::string record_name = SetFilePath(main_path, "commit").substr(split);
+    Platform::Folder main_folder;
+    if (!main_folder.Open(main_path.substr(0, split), false))
+        return Recovery::Done; // no folder, no record
+    Platform::EntryKind kind = main_folder.Kind(record_name);
+    if (kind == Platform::EntryKind::Missing)
+        return Recovery::Done;
+    if (kind != Platform::EntryKind::File)
+        return Recovery::Unusable;
 
-    std::string bytes;
-    FILE *file = record_folder.OpenRead(record_name);
-    if (!file || !read_whole(file, &bytes))
-        return false;
-    Record record;
-    if (!parse(bytes, &record)) {
-        // Cut short while it was first written, before any new file was
-        // made; or not ours to act on.
-        return record_folder.Remove(record_name) == 0 || errno == ENOENT;
+    // The owned folder is the one the caller names, never one the record
+    // names; it is not entered through a link.
+    const std::string owned_name =
+        owned_path.empty() ? std::string() : name_in_folder_of(owned_path, main_path);
+    Platform::Folder owned_folder;
+    bool owned_open = false;
+    if (!owned_name.empty()) {
+        owned_open = owned_folder.Open(owned_path, true);
+        if (!owned_open && (errno == ELOOP || errno == ENOTDIR))
+            return Recovery::Unusable;
+        if (!owned_open && errno != ENOENT)
+            return Recovery::Failed;
     }
-    if (record.main_name != GetFileNameString(main_path))
-        return true; // another main file's, whose name begins the same
-
-    std::vector<Platform::Folder> folders(record.folders.size());
-    std::vector<bool> open(record.folders.size(), false);
-    for (size_t i = 0; i < record.folders.size(); i++) {
-        const std::string &spec = record.folders[i];
-        open[i] = spec.empty() ? folders[i].Open(record_folder_path, false)
-                               : folders[i].Open(MakePathString(record_folder_path, spec), true);
-        if (!open[i] && errno != ENOENT)
-            return false; // a blob folder that became a link is not entered
+    std::vector<std::string> main_names;
+    std::vector<std::string> owned_names;
+    if (int error = main_folder.List(&main_names)) {
+        errno = error;
+        return Recovery::Failed;
     }
-    if (record.state == kCommitting) {
-        for (const RecordEntry &entry : record.entries) {
-            if (open[entry.folder] && !complete_entry(folders[entry.folder], entry))
-                return false;
+    if (owned_open) {
+        if (int error = owned_folder.List(&owned_names)) {
+            errno = error;
+            return Recovery::Failed;
         }
     }
-    for (size_t i = 0; i < folders.size(); i++) {
-        if (open[i])
-            remove_hidden(folders[i], record.tag);
+
+    // Bounded by the files its folders hold: a record of this program's
+    // names no more files than they do.
+    const size_t files = main_names.size() + owned_names.size();
+    std::string bytes;
+    FILE *file = main_folder.OpenRead(record_name);
+    if (!file)
+        return errno == ENOENT ? Recovery::Done : Recovery::Failed;
+    if (!read_bounded(file, kMaxHeadBytes + uint64_t(files) * kMaxEntryBytes, &bytes))
+        return errno == EFBIG ? Recovery::Unusable : Recovery::Failed;
+    Record record;
+    switch (parse(bytes, main_name, owned_name, files, &record)) {
+    case Parsed::Invalid:
+        return Recovery::Unusable;
+    case Parsed::CutShort:
+        return main_folder.Remove(record_name) == 0 || errno == ENOENT ? Recovery::Done : Recovery::Failed;
+    case Parsed::Whole:
+        break;
     }
-    remove_hidden(record_folder, record.tag);
-    return record_folder.Remove(record_name) == 0 || errno == ENOENT;
+
+    if (record.committing) {
+        for (size_t number = 0; number < record.entries.size(); number++) {
+            const Record::Entry &entry = record.entries[number];
+            if (entry.folder == 1 && !owned_open)
+                continue; // no folder, no file of it
+            const Platform::Folder &folder = entry.folder == 0 ? main_folder : owned_folder;
+            const std::string target(entry.target);
+            const std::string digits = std::to_string(number);
+            if (!complete_entry(folder, target, hidden_name(target, record.tag, digits, ".tmp"),
+                                hidden_name(target, record.tag, digits, ".old")))
+                return Recovery::Failed;
+        }
+    }
+    if (owned_open && !remove_hidden(owned_folder, owned_names, record.tag))
+        return Recovery::Failed;
+    if (!remove_hidden(main_folder, main_names, record.tag))
+        return Recovery::Failed;
+    if (owned_open && record.owned_created) {
+        owned_folder.Close();                      // so that Windows lets it go
+        main_folder.RemoveEmptyFolder(owned_name); // kept when it holds anything
+    }
+    return main_folder.Remove(record_name) == 0 || errno == ENOENT ? Recovery::Done : Recovery::Failed;
 }
 
 } // namespace Utils

@@ -9,16 +9,25 @@
 // file aside until the last new one is in place: when one cannot be put in
 // place, those already moved are put back and the earlier set stays as it
 // was. A set with a main file keeps a commit record beside it (hidden,
-// RecordPath) while it works, so that a run stopped at any moment (a kill,
-// a crash) is put right by the next Recover for the same main file: before
-// the commit began, the new files are removed and the earlier set stands;
-// once it began, the commit is completed, since every new file is whole by
-// then. Either way the hidden files of the stopped run are removed.
+// RecordPath) while it works, so that a run killed at any moment is put
+// right by the next Recover for the same main file: before the commit
+// began, the new files are removed (and an owned folder the run made, when
+// it is empty again) and the earlier set stands; once it began, the commit
+// is completed, since every new file is whole by then. Either way the
+// hidden files of the stopped run are removed. Nothing is synced to disk:
+// this holds for a process that is killed, not for a power cut.
 //
 // Hidden names: "." + the name (cut to 128 bytes) + "." + a tag of 16
-// hexadecimal digits drawn for the set + "-" + a number + ".tmp" (a new
-// file) or ".old" (an earlier file kept aside); the record is "." + the main
-// file's name + ".commit".
+// hexadecimal digits drawn for the set + "-" + the number of the new file
+// in the set + ".tmp" (the new file) or ".old" (its earlier file kept
+// aside). The record is SetFilePath(main file, "commit").
+//
+// The record is read from disk, so it is outside input: Recover acts only
+// on a record that names the main file and the owned folder it is given,
+// whose every name is a single name in its folder (the main file alone in
+// the main file's folder), and then only renames or removes the hidden
+// files that it derives from those names, the record's tag and the
+// entries' numbers.
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +54,25 @@ public:
         Owned,
     };
 
+    // How a commit ended.
+    enum class Outcome {
+        // Every new file is in place. An earlier file kept aside that could
+        // not be removed is left, with the record, for the next Recover.
+        Done,
+        // Nothing changed: every earlier file stands, the new ones are gone.
+        EarlierStands,
+        // Stopped half-way, and the earlier files could not all be put back:
+        // the record stays, and the next Recover completes the new set.
+        HalfWay,
+    };
+
+    // How Recover ended.
+    enum class Recovery {
+        Done,     // nothing was left, or all is right again
+        Unusable, // a record this program cannot act on: left as it is
+        Failed,   // a file could not be moved or removed (errno set); the record stays
+    };
+
     // main_path: the set's main file, beside which the commit record is
     // kept; "" for a set without a record (a kill during its commit may then
     // leave it mixed). A set whose owned folders do not lie directly in the
@@ -52,19 +80,33 @@ public:
     explicit FileSet(const std::string &main_path = "");
     FileSet(const FileSet &) = delete;
     FileSet &operator=(const FileSet &) = delete;
-    // A set not committed removes its new files and its record; the earlier
-    // files stay as they were.
+    // A set not committed removes its new files, its record and the owned
+    // folders it made when they are empty; the earlier files stay as they
+    // were.
     ~FileSet();
 
+    // Every folder of a set is added before its first file is created: an
+    // AddFolder or MainFolder after that is refused (EINVAL) before it
+    // touches anything.
+    //
     // Opens the folder at path for the set and returns its number, or -1
     // with errno set (ELOOP for a link and ENOTDIR for anything but a folder
     // where an owned folder belongs). An owned folder that is missing is
-    // created first, with the missing folders on its way (but none whose
-    // name holds '%' or ':'); *created (when given) tells whether this call
-    // created it. Every folder is added before the first file is created.
+    // created, with the missing folders on its way (but none whose name
+    // holds '%' or ':'); *created (when given) tells whether this call
+    // created it.
     int AddFolder(const std::string &path, Role role, bool *created = nullptr);
 
+    // The number of the main file's folder, added with Role::Main at the
+    // first call; -1 with errno set when it cannot be (EINVAL for a set
+    // without a main file).
+    int MainFolder();
+
     const Platform::Folder &GetFolder(int folder) const { return *folders_[size_t(folder)].folder; }
+
+    // True while the set keeps a commit record, with which the next Recover
+    // puts right what a stopped run leaves.
+    bool KeepsRecord() const { return !record_name_.empty(); }
 
     // Opens, for binary writing, the new file that is to take the place of
     // name in folder; the caller writes it and closes it (fclose) before
@@ -72,59 +114,74 @@ public:
     // written as it is. NULL with errno set: the caller then drops the set.
     FILE *Create(int folder, const std::string &name, bool *in_place);
 
-    // Create, then write size bytes and close: false with errno set when a
-    // step fails.
+    // Writes the new file that is to take the place of name in the owned
+    // folder folder: size bytes at data, closed. False with errno set.
     bool Write(int folder, const std::string &name, const uint8_t *data, uint64_t size);
 
     // Puts every new file in place at once, as far as the system lets a set
-    // of files change at once. False with errno set when one cannot be put in
-    // place, its path in *failed: every file then stands as before Commit.
-    bool Commit(std::string *failed);
+    // of files change at once. Unless Done, *failed holds the path of the
+    // file that could not be put in place, with errno set.
+    Outcome Commit(std::string *failed);
+
+    // The path of the hidden file named what ("commit", "lock") that belongs
+    // to the set whose main file is main_path: beside it, and distinct for
+    // every main file name.
+    static std::string SetFilePath(const std::string &main_path, const char *what);
 
     // The path of the commit record of the set whose main file is main_path.
-    static std::string RecordPath(const std::string &main_path);
+    static std::string RecordPath(const std::string &main_path) { return SetFilePath(main_path, "commit"); }
 
     // Puts right what a stopped run left of the set whose main file is
-    // main_path, as described above; true when nothing was left or all is
-    // right again. False with errno set when a file cannot be moved or
-    // removed (the record then stays, for the next try).
-    static bool Recover(const std::string &main_path);
+    // main_path and whose owned folder is owned_path ("" for none), as
+    // described above.
+    static Recovery Recover(const std::string &main_path, const std::string &owned_path);
 
 private:
     struct FolderEntry {
         std::unique_ptr<Platform::Folder> folder;
         Role role;
-        std::string spec; // how the record names it: "" for the record's own folder
+        std::string path;
+        std::string spec;     // an owned folder's name in the record
+        bool created = false; // made by this set
     };
+    // A new file; its hidden names come from its target, the set's tag and
+    // its number (its place in entries_).
     struct Entry {
-        int folder;
         std::string target;
-        std::string temp;
-        std::string backup;
-        bool kept = false; // the earlier file is kept aside as backup
+        uint32_t folder;
+        bool existed; // an entry stood at target when the new file was made
+        bool kept;    // the earlier file is kept aside
     };
+    // How one step of the commit ended.
+    enum class Step { Done, Undone, Stuck };
 
-    std::string HiddenName(const std::string &name, const char *extension);
-    std::string RecordBytes(const char *state) const;
+    std::string TempName(size_t number) const;
+    std::string BackupName(size_t number) const;
+    bool MayAddFolder();
     bool StartRecord();
     bool WriteRecord(const char *state);
+    bool WriteRecordTo(FILE *file, const char *state) const;
     bool RemoveRecord();
-    // Puts one new file in place, its earlier file kept aside; false with
-    // errno set, and nothing changed, when it cannot be.
-    bool PutInPlace(Entry &entry);
-    // Puts the earlier file of an entry in place again, the new one back to
-    // its hidden name; false when a rename fails.
-    bool TakeBack(const Entry &entry);
-    // Removes the new files and the record: the set is dropped.
+    // Puts the new file of entry number in place, its earlier file kept
+    // aside. Undone: nothing changed (errno set). Stuck: the earlier file
+    // was kept aside and cannot be put back.
+    Step PutInPlace(size_t number);
+    // Puts the earlier file of entry number in place again, the new one back
+    // under its hidden name; false when a rename fails.
+    bool TakeBack(size_t number);
+    // Removes the new files, the owned folders made and left empty, and the
+    // record (which stays when a new file cannot be removed): the set is
+    // dropped.
     void Discard();
 
     std::string main_path_;
     std::string record_name_; // "" for a set without a record
     std::string tag_;
-    unsigned next_number_ = 0;
     Platform::Folder record_folder_;
     bool record_written_ = false;
-    bool settled_ = false; // committed, or left for Recover to complete
+    bool settled_ = false;   // committed, or left for Recover to complete
+    bool leftovers_ = false; // a hidden file could not be removed: the record stays for Recover
+    int main_folder_ = -1;
     std::vector<FolderEntry> folders_;
     std::vector<Entry> entries_;
 };

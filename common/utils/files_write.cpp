@@ -8,6 +8,7 @@
 
 #include "common/debug.h"
 #include "common/platform/filesystem.h"
+#include "common/platform/paths.h"
 #include "common/utils/file_set.h"
 #include "common/utils/ucs2.h"
 
@@ -196,12 +197,13 @@ bool TextFileWriter::Open(const std::string &path, FileSet *set)
 {
     target_ = path;
     if (set) {
-        // The set keeps the new file; temp_path_ stays empty, as for a file
-        // written in place, so that Commit only completes it.
+        // The set keeps the new file (path is its main file); temp_path_
+        // stays empty, as for a file written in place, so that Commit only
+        // completes it.
         bool in_place = false;
-        int folder =
-            set->AddFolder(path.substr(0, path.size() - GetFileNameString(path).size()), FileSet::Role::Main);
-        file_ = folder < 0 ? nullptr : set->Create(folder, GetFileNameString(path), &in_place);
+        int folder = set->MainFolder();
+        file_ = folder < 0 ? nullptr
+                           : set->Create(folder, path.substr(Platform::FolderPartLength(path)), &in_place);
     } else {
         file_ = Platform::OpenReplacement(path, false, &temp_path_);
     }

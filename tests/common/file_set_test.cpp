@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ std::string record_of(std::initializer_list<const char *> fields)
     return bytes;
 }
 
-const char kMagic[] = "gamedata_converter file set 1";
+const char kMagic[] = "gamedata_converter file set 2";
 const char kTag[] = "0123456789abcdef";
 
 // A set as the object database makes it: main.xml in dir and the files of
@@ -70,20 +71,21 @@ const char kTag[] = "0123456789abcdef";
 struct SetOnDisk {
     explicit SetOnDisk(const TempDir &folder) : dir(folder) {}
 
-    // Writes main.xml and each of the files named into the set; the bytes
+    // Writes each of the files named into the set, then main.xml; the bytes
     // are "new " + name.
     void Write(Utils::FileSet &set, const std::vector<std::string> &files) const
     {
+        int main = set.MainFolder();
+        ASSERT_GE(main, 0) << std::strerror(errno);
         int blobs = set.AddFolder(dir.file("main"), Role::Owned);
         ASSERT_GE(blobs, 0) << std::strerror(errno);
         for (const std::string &name : files)
             ASSERT_TRUE(set.Write(blobs, name, bytes_of("new " + name), 4 + name.size()));
-        int main = set.AddFolder(dir.path().string(), Role::Main);
-        ASSERT_GE(main, 0);
         ASSERT_TRUE(set.Write(main, "main.xml", bytes_of("new xml"), 7));
     }
 
     std::string Main() const { return dir.file("main.xml"); }
+    std::string Blobs() const { return dir.file("main"); }
 
     const TempDir &dir;
 };
@@ -111,7 +113,7 @@ TEST(FileSet, NewFilesTakeTheirPlacesTogetherOnCommitOnly)
     Utils::FileSet set(disk.Main());
     disk.Write(set, {"a.bin", "b.bin"});
     std::string failed;
-    ASSERT_TRUE(set.Commit(&failed));
+    ASSERT_EQ(set.Commit(&failed), Utils::FileSet::Outcome::Done);
     EXPECT_EQ(dir.read("main.xml"), "new xml");
     EXPECT_EQ(dir.read("main/a.bin"), "new a.bin");
     EXPECT_EQ(dir.read("main/b.bin"), "new b.bin");
@@ -128,6 +130,16 @@ TEST(FileSet, OwnedFolderIsMadeWhenMissingAndNeverFollowed)
     EXPECT_TRUE(fs::is_directory(dir.path() / "a/b/blobs"));
     EXPECT_GE(set.AddFolder(dir.file("a/b/blobs"), Role::Owned, &created), 0);
     EXPECT_FALSE(created);
+
+    // Every folder before the first file: refused before anything is made.
+    {
+        Utils::FileSet started;
+        int first = started.AddFolder(dir.file("a"), Role::Owned);
+        ASSERT_TRUE(started.Write(first, "x.bin", bytes_of("x"), 1));
+        EXPECT_EQ(started.AddFolder(dir.file("late"), Role::Owned), -1);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_FALSE(dir.exists("late"));
+    }
 
     dir.write("file", "x");
     EXPECT_EQ(set.AddFolder(dir.file("file"), Role::Owned), -1);
@@ -163,7 +175,7 @@ TEST(FileSet, LinksAndSpecialFilesInAnOwnedFolderAreReplacedNeverFollowed)
     ASSERT_TRUE(set.Write(blobs, "link.bin", bytes_of("one"), 3));
     ASSERT_TRUE(set.Write(blobs, "pipe.bin", bytes_of("two"), 3));
     std::string failed;
-    ASSERT_TRUE(set.Commit(&failed));
+    ASSERT_EQ(set.Commit(&failed), Utils::FileSet::Outcome::Done);
     EXPECT_EQ(dir.read("blobs/link.bin"), "one");
     EXPECT_EQ(dir.read("blobs/pipe.bin"), "two");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "blobs/link.bin")));
@@ -205,7 +217,7 @@ TEST(FileSet, FailedCommitPutsEveryFileBack)
         const std::vector<std::string> before = visible_in(dir);
 
         std::string failed;
-        EXPECT_FALSE(set.Commit(&failed));
+        EXPECT_EQ(set.Commit(&failed), Utils::FileSet::Outcome::EarlierStands);
         EXPECT_EQ(failed, dir.file(target));
         EXPECT_EQ(visible_in(dir), before);
         if (blocked != "main.xml") {
@@ -222,66 +234,241 @@ TEST(FileSet, FailedCommitPutsEveryFileBack)
     }
 }
 
-// A record that this program did not write whole, or that belongs to
-// another main file, is never acted on.
-TEST(FileSet, RecoverActsOnlyOnARecordOfItsOwn)
+using Recovery = Utils::FileSet::Recovery;
+
+// What a folder holds, recursively: each entry's kind and, for a file its
+// bytes, for a link where it leads.
+std::map<std::string, std::string> snapshot(const fs::path &root)
 {
-    TempDir dir;
-    dir.write("main.xml", "xml");
-    dir.write("main/.a.bin.0123456789abcdef-0.tmp", "someone's");
-    const std::string record = Utils::FileSet::RecordPath(dir.file("main.xml"));
-    EXPECT_EQ(record, dir.file(".main.xml.commit"));
-    // Cut short, garbage, or naming a folder outside: removed, nothing else
-    // touched.
-    const std::string whole = record_of({kMagic, kTag, "writing", "main.xml", "1", "main"});
-    for (const std::string &bytes : {whole.substr(0, whole.size() - 1), std::string("garbage"),
-                                     record_of({kMagic, kTag, "writing", "main.xml", "1", ".."}),
-                                     record_of({kMagic, kTag, "commit", "main.xml", "1", "", "0", "main.xml",
-                                                "/etc/passwd", ".x.0123456789abcdef-1.old"})}) {
-        std::ofstream(record, std::ios::binary) << bytes;
-        EXPECT_TRUE(Utils::FileSet::Recover(dir.file("main.xml")));
-        EXPECT_FALSE(dir.exists(".main.xml.commit"));
-        EXPECT_EQ(dir.read("main.xml"), "xml");
-        EXPECT_EQ(dir.read("main/.a.bin.0123456789abcdef-0.tmp"), "someone's");
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string name = fs::relative(it->path(), root).generic_string();
+        fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status))
+            entries[name] = "link to " + fs::read_symlink(it->path()).generic_string();
+        else if (fs::is_directory(status))
+            entries[name] = "folder";
+        else
+            entries[name] = testing_support::ReadBytes(it->path());
     }
-    // Another main file's (a name that begins the same): left alone.
-    const std::string other = record_of({kMagic, kTag, "writing", "other.xml", "1", "main"});
-    std::ofstream(record, std::ios::binary) << other;
-    EXPECT_TRUE(Utils::FileSet::Recover(dir.file("main.xml")));
-    EXPECT_EQ(dir.read(".main.xml.commit"), other);
-    EXPECT_EQ(dir.read("main/.a.bin.0123456789abcdef-0.tmp"), "someone's");
-    // Its own: its hidden files go.
-    std::ofstream(record, std::ios::binary) << whole;
-    EXPECT_TRUE(Utils::FileSet::Recover(dir.file("main.xml")));
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"main", "main.xml"}));
-    // Nothing at all: nothing to do.
-    EXPECT_TRUE(Utils::FileSet::Recover(dir.file("none/main.xml")));
+    return entries;
+}
+
+// A set in "set/" of a folder that also holds what no record may reach:
+// a file beside the main file, a folder beside the blob folder, and a
+// folder outside the set's own.
+struct HostileScene {
+    HostileScene()
+    {
+        root.write("outside/victim", "victim");
+        root.write("set/main.xml", "earlier xml");
+        root.write("set/main/a.bin", "earlier a");
+        root.write("set/precious.txt", "precious");
+        root.write("set/sibling/keep.bin", "keep");
+        // What a stopped commit of the set tagged kTag would have left.
+        root.write("set/main/.a.bin." + std::string(kTag) + "-0.tmp", "new a");
+        root.write("set/.main.xml." + std::string(kTag) + "-1.tmp", "new xml");
+    }
+
+    std::string Main() const { return root.file("set/main.xml"); }
+    std::string Blobs() const { return root.file("set/main"); }
+    std::string Record() const { return Utils::FileSet::RecordPath(Main()); }
+    void WriteRecord(const std::string &bytes) const { std::ofstream(Record(), std::ios::binary) << bytes; }
+
+    TempDir root;
+};
+
+// The record of the scene's stopped commit, with the fields given.
+std::string commit_record(const std::string &main = "main.xml", const std::string &owned = "main",
+                          const std::string &folder = "1", const std::string &target = "a.bin",
+                          const std::string &tag = kTag, const std::string &state = "commit")
+{
+    return record_of({kMagic, tag.c_str(), state.c_str(), main.c_str(), "1", owned.c_str(), "0",
+                      folder.c_str(), target.c_str(), "0", main.c_str()});
+}
+
+// A record is outside input: one that does not describe this very set, in
+// any of its fields, or that no run of this program wrote, is left as it is
+// and nothing else changes; the whole record of a stopped commit is
+// completed.
+TEST(FileSet, RecoverActsOnlyOnARecordOfTheSetItIsGiven)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"another main file", commit_record("precious.txt")},
+        {"a main file elsewhere", commit_record("../outside/victim")},
+        {"an absolute main file", commit_record("/etc/passwd")},
+        {"the folder above as blob folder", commit_record("main.xml", "..")},
+        {"the own folder as blob folder", commit_record("main.xml", ".")},
+        {"a folder beside the blob folder", commit_record("main.xml", "sibling")},
+        {"a path as blob folder", commit_record("main.xml", "main/../sibling")},
+        {"an absolute blob folder", commit_record("main.xml", "/tmp")},
+        {"a target above", commit_record("main.xml", "main", "1", "../precious.txt")},
+        {"a target that is a path", commit_record("main.xml", "main", "1", "sub/a.bin")},
+        {"a target with a backslash", commit_record("main.xml", "main", "1", "..\\precious.txt")},
+        {"the folder itself as target", commit_record("main.xml", "main", "1", "..")},
+        {"an empty target", commit_record("main.xml", "main", "1", "")},
+        {"an absolute target", commit_record("main.xml", "main", "1", "/etc/passwd")},
+        {"another file of the main folder", commit_record("main.xml", "main", "0", "precious.txt")},
+        {"a folder number beyond", commit_record("main.xml", "main", "2")},
+        {"a folder number with a sign", commit_record("main.xml", "main", "-1")},
+        {"a tag that is a path", commit_record("main.xml", "main", "1", "a.bin", "../../outside/v")},
+        {"a tag in capitals", commit_record("main.xml", "main", "1", "a.bin", "0123456789ABCDEF")},
+        {"an unknown state", commit_record("main.xml", "main", "1", "a.bin", kTag, "done")},
+        {"a commit record cut short", commit_record().substr(0, commit_record().size() - 3)},
+        {"bytes after the record", commit_record() + "x"},
+        {"an entry without its name", commit_record() + std::string("1\0", 2)},
+        {"the record of an older program",
+         record_of({"gamedata_converter file set 1", kTag, "commit", "main.xml", "1", "main", "1", "a.bin",
+                    ".a.bin.0123456789abcdef-0.tmp", ".a.bin.0123456789abcdef-0.old"})},
+        {"garbage", std::string("garbage")},
+#ifdef _WIN32
+        {"a target with a drive", commit_record("main.xml", "main", "1", "C:a.bin")},
+        {"a target with a stream", commit_record("main.xml", "main", "1", "a.bin:x")},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileScene scene;
+        scene.WriteRecord(c.bytes);
+        const auto before = snapshot(scene.root.path());
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Unusable);
+        EXPECT_EQ(snapshot(scene.root.path()), before);
+    }
+
+    // The whole record: the new files take their places, every hidden file
+    // of the set goes, and nothing else changes.
+    HostileScene scene;
+    scene.WriteRecord(commit_record());
+    auto expected = snapshot(scene.root.path());
+    expected["set/main/a.bin"] = "new a";
+    expected["set/main.xml"] = "new xml";
+    for (const std::string &hidden : testing_support::HiddenNames(scene.root))
+        expected.erase(hidden);
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Done);
+    EXPECT_EQ(snapshot(scene.root.path()), expected);
 }
 
 #ifndef _WIN32
-// A run stopped while it writes: the next run removes what it wrote, and
-// the earlier set stands.
+// Links planted where the record's names lead: never followed, and what
+// they lead to stays as it was.
+TEST(FileSet, RecoverFollowsNoLinkAtTheNamesOfTheRecord)
+{
+    const std::string tmp = ".a.bin." + std::string(kTag) + "-0.tmp";
+    const std::string old = ".a.bin." + std::string(kTag) + "-0.old";
+    struct Case {
+        const char *name;
+        std::string link; // in set/
+        Recovery recovery;
+    };
+    const std::vector<Case> cases = {
+        {"a link as the new file", "main/" + tmp, Recovery::Done},
+        {"a link as the earlier file kept aside", "main/" + old, Recovery::Done},
+        {"a link as the target", "main/a.bin", Recovery::Done},
+        {"a link as the blob folder", "main", Recovery::Unusable},
+        {"a link as the record", ".main.xml.commit", Recovery::Unusable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileScene scene;
+        scene.WriteRecord(commit_record());
+        fs::path link = scene.root.path() / "set" / c.link;
+        fs::remove_all(link);
+        fs::create_symlink(
+            c.link == "main" ? scene.root.path() / "outside" : scene.root.path() / "outside/victim", link);
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), c.recovery);
+        EXPECT_EQ(scene.root.read("outside/victim"), "victim");
+        EXPECT_EQ(snapshot(scene.root.path() / "outside"),
+                  (std::map<std::string, std::string>{{"victim", "victim"}}));
+        EXPECT_EQ(scene.root.read("set/precious.txt"), "precious");
+        EXPECT_EQ(scene.root.read("set/sibling/keep.bin"), "keep");
+    }
+}
+#endif
+
+// A record is read only as far as the files of its folders can justify: a
+// huge one (here sparse) is refused at once and left as it is.
+TEST(FileSet, RecoverRefusesARecordLargerThanItsFoldersJustify)
+{
+    HostileScene scene;
+    scene.WriteRecord(commit_record());
+    fs::resize_file(scene.Record(), uint64_t(1) << 30);
+    const auto before = snapshot(scene.root.path() / "outside");
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Unusable);
+    EXPECT_EQ(fs::file_size(scene.Record()), uint64_t(1) << 30);
+    EXPECT_EQ(scene.root.read("set/main/a.bin"), "earlier a");
+    EXPECT_EQ(snapshot(scene.root.path() / "outside"), before);
+}
+
+// A first record cut short as it was written (nothing else was made yet)
+// is removed; so is one this run's set of records left whole in the state
+// of writing, with the hidden files of its tag.
+TEST(FileSet, RecoverRemovesAFirstRecordCutShortAndAStoppedRunsFiles)
+{
+    const std::string whole = record_of({kMagic, kTag, "writing", "main.xml", "1", "main", "0"});
+    for (size_t size : {size_t(0), size_t(5), whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(size);
+        HostileScene scene;
+        scene.WriteRecord(whole.substr(0, size));
+        auto expected = snapshot(scene.root.path());
+        expected.erase("set/.main.xml.commit");
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Done);
+        EXPECT_EQ(snapshot(scene.root.path()), expected);
+    }
+    HostileScene scene;
+    scene.WriteRecord(whole);
+    auto expected = snapshot(scene.root.path());
+    for (const std::string &hidden : testing_support::HiddenNames(scene.root))
+        expected.erase(hidden);
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Done);
+    EXPECT_EQ(snapshot(scene.root.path()), expected);
+    // Nothing at all: nothing to do.
+    EXPECT_EQ(Utils::FileSet::Recover(scene.root.file("none/main.xml"), ""), Recovery::Done);
+}
+
+TEST(FileSet, EveryMainFileHasARecordOfItsOwn)
+{
+    const std::string prefix(130, 'n');
+    EXPECT_EQ(Utils::FileSet::RecordPath("dir/db.xml"), "dir/.db.xml.commit");
+    EXPECT_EQ(Utils::FileSet::SetFilePath("db.xml", "lock"), ".db.xml.lock");
+    EXPECT_NE(Utils::FileSet::RecordPath(prefix + "a.xml"), Utils::FileSet::RecordPath(prefix + "b.xml"));
+    EXPECT_LE(Utils::FileSet::RecordPath(prefix + "a.xml").size(), 200u);
+}
+
+#ifndef _WIN32
+// A run stopped while it writes: the next run removes what it wrote, the
+// blob folder it made when empty again, and the earlier set stands.
 TEST(FileSet, RecoverRemovesTheNewFilesOfARunStoppedBeforeItsCommit)
 {
-    TempDir dir;
-    SetOnDisk disk(dir);
-    dir.write("main.xml", "earlier xml");
-    dir.write("main/a.bin", "earlier a");
-    const std::vector<std::string> earlier = dir.list();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Utils::FileSet set(disk.Main());
-        disk.Write(set, {"a.bin", "b.bin"});
-        _exit(0); // as a kill would stop it: nothing cleaned up
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier set" : "a first set");
+        TempDir dir;
+        SetOnDisk disk(dir);
+        if (earlier) {
+            dir.write("main.xml", "earlier xml");
+            dir.write("main/a.bin", "earlier a");
+        }
+        const std::vector<std::string> before = dir.list();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Utils::FileSet set(disk.Main());
+            disk.Write(set, {"a.bin", "b.bin"});
+            _exit(0); // as a kill would stop it: nothing cleaned up
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_NE(dir.list(), before);
+        ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs()), Recovery::Done);
+        EXPECT_EQ(dir.list(), before);
+        if (earlier) {
+            EXPECT_EQ(dir.read("main.xml"), "earlier xml");
+            EXPECT_EQ(dir.read("main/a.bin"), "earlier a");
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_NE(dir.list(), earlier);
-    ASSERT_TRUE(Utils::FileSet::Recover(disk.Main()));
-    EXPECT_EQ(dir.list(), earlier);
-    EXPECT_EQ(dir.read("main.xml"), "earlier xml");
-    EXPECT_EQ(dir.read("main/a.bin"), "earlier a");
 }
 #endif
 
@@ -317,7 +504,7 @@ TEST(FileSet, RecoverCompletesACommitStoppedHalfWay)
             if (read(ready[0], &go, 1) != 1)
                 _exit(2);
             std::string failed;
-            _exit(set.Commit(&failed) ? 0 : 1);
+            _exit(set.Commit(&failed) == Utils::FileSet::Outcome::Done ? 0 : 1);
         }
         close(ready[0]);
         ASSERT_EQ(write(ready[1], "g", 1), 1);
@@ -346,7 +533,7 @@ TEST(FileSet, RecoverCompletesACommitStoppedHalfWay)
             ASSERT_TRUE(dir.exists(".main.xml.commit"));
         }
 
-        ASSERT_TRUE(Utils::FileSet::Recover(disk.Main()));
+        ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs()), Utils::FileSet::Recovery::Done);
         EXPECT_EQ(dir.read("main.xml"), "new xml");
         for (const std::string &name : files)
             ASSERT_EQ(dir.read("main/" + name), "new " + name);

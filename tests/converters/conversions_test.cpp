@@ -955,7 +955,7 @@ TEST_F(Conversions, BlobEntryThatIsNoFileIsRefused)
         EXPECT_EQ(printed.err,
                   "Error in <Rows> at line " + std::to_string(line) +
                       ". The attribute \"binary\" must name a file in the blob directory, but "
-                      "\"./db/Weapon_0x00000010.bin\" is a link or not a regular file.Compilation of "
+                      "\"./db/Weapon_0x00000010.bin\" is a link or not a regular file.\nCompilation of "
                       "file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n");
         EXPECT_FALSE(dir.exists("db.kidsobjdb"));
     }

@@ -538,7 +538,7 @@ TEST(KidsObjDBCompile, DatabaseTooLargeForTheBinaryFormIsRefusedWhereItPassesThe
          "Error in <Rows> at line 2. The file \"" + blob_dir + "/over.bin\"" + too_large +
              " (column \"c1\" of object \"o1\").\n"},
         {"more_than_a_column", object("o1", blob("c1", "huge.bin")),
-         "Error in <Rows> at line 2. The file \"" + blob_dir + "/huge.bin\" is too large for a column."},
+         "Error in <Rows> at line 2. The file \"" + blob_dir + "/huge.bin\" is too large for a column.\n"},
     };
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +180,162 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
             EXPECT_EQ(dir.read(names[i]), earlier[i]) << names[i];
         }
     }
+}
+
+namespace {
+
+// strace, when it can trace the programs here (a POSIX program, a tracer
+// that is installed and allowed): system calls made to fail on purpose.
+bool can_inject()
+{
+    return !e2e::WindowsPrograms() && std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// Runs the converter on args in dir with the system calls of injection
+// failing as strace's -e inject says.
+e2e::RunResult run_failing(const TempDir &dir, const std::string &injection,
+                           const std::vector<std::string> &args)
+{
+    std::vector<std::string> words = {
+        "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, e2e::Converter()};
+    words.insert(words.end(), args.begin(), args.end());
+    return e2e::Run("strace", words, dir.path().string());
+}
+
+// A folder holding the whole set of a decompile of database(count, 'o'),
+// with the binary file of database(count, 'n') to decompile over it.
+struct EarlierSet {
+    explicit EarlierSet(int count) : earlier(database(count, 'o')), newer(database(count, 'n'))
+    {
+        dir.write("db.kidsobjdb", earlier);
+        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
+        for (const std::string &name : dir.list()) {
+            if (!fs::is_directory(dir.path() / name) && name != "db.kidsobjdb")
+                files[name] = dir.read(name);
+        }
+        dir.write("db.kidsobjdb", newer);
+    }
+
+    // True when every file of the earlier set is as it was, and nothing else
+    // was written.
+    bool Unchanged() const
+    {
+        for (const auto &[name, bytes] : files) {
+            if (!dir.exists(name) || dir.read(name) != bytes)
+                return false;
+        }
+        return dir.list().size() == files.size() + 2; // the binary file and the blob folder
+    }
+
+    // Compiles the XML file and tells which database it gives: "earlier",
+    // "new" or "mixed".
+    std::string Compiled() const
+    {
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+        EXPECT_EQ(run.err, "");
+        std::string compiled = dir.read("db.kidsobjdb");
+        return compiled == earlier ? "earlier" : compiled == newer ? "new" : "mixed";
+    }
+
+    TempDir dir;
+    std::string earlier;
+    std::string newer;
+    std::map<std::string, std::string> files;
+};
+
+const char kHalfWay[] = "The earlier files could not all be put back: the next conversion of "
+                        "\"db.kidsobjdb.xml\" completes the new set of files.\n";
+
+} // namespace
+
+// A commit ends in one of three ways, and says which: done; failed with the
+// earlier set standing; failed half-way with the earlier files not all put
+// back, which the next conversion completes.
+TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
+{
+    if (!can_inject())
+        GTEST_SKIP() << "needs strace and a POSIX program";
+    const int kBlobs = 150;
+    {
+        SCOPED_TRACE("one rename fails: all goes back");
+        EarlierSet set(kBlobs);
+        e2e::RunResult run =
+            run_failing(set.dir, "rename,renameat,renameat2:error=EIO:when=60", {"db.kidsobjdb"});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.err.find("Error given by the system: Input/output error\nDecompilation failed.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find(kHalfWay), std::string::npos);
+        EXPECT_TRUE(set.Unchanged());
+        EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
+        EXPECT_EQ(set.Compiled(), "earlier");
+    }
+    {
+        SCOPED_TRACE("every rename fails from the 60th on: stuck half-way");
+        EarlierSet set(kBlobs);
+        e2e::RunResult run =
+            run_failing(set.dir, "rename,renameat,renameat2:error=EIO:when=60+", {"db.kidsobjdb"});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.err.find(std::string("Error given by the system: Input/output error\n") + kHalfWay +
+                               "Decompilation failed.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(set.Compiled(), "new");
+        EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
+    }
+}
+
+// Earlier files kept aside that cannot be removed once the new set is in
+// place are left with the record, and the next conversion removes them.
+TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
+{
+    if (!can_inject())
+        GTEST_SKIP() << "needs strace and a POSIX program";
+    EarlierSet set(40);
+    e2e::RunResult run = run_failing(set.dir, "unlink,unlinkat:error=EIO", {"db.kidsobjdb"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "1 objects read.\nFile successfully decompiled.\n" + std::string(e2e::kPrompt));
+    EXPECT_FALSE(testing_support::HiddenNames(set.dir).empty());
+    EXPECT_EQ(set.Compiled(), "new");
+    EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
+}
+
+// The reason given for a failed write is the write's own.
+TEST(BlobSet, FullDiskIsReportedAsSuch)
+{
+    if (!can_inject())
+        GTEST_SKIP() << "needs strace and a POSIX program";
+    EarlierSet set(20);
+    // With the names file there, the first writes are the record's and the
+    // blob files'.
+    set.dir.write("master.bin", testing_support::NamesFile({}));
+    e2e::RunResult run = run_failing(set.dir, "write:error=ENOSPC:when=4", {"db.kidsobjdb"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.err.find("Error given by the system: No space left on device\n"), std::string::npos)
+        << run.err;
+    fs::remove(set.dir.path() / "master.bin");
+    EXPECT_TRUE(set.Unchanged());
+    EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
+}
+
+// A record this program cannot act on stops every conversion of its set,
+// which names it; nothing else changes.
+TEST(BlobSet, UnusableRecordIsNamedAndLeftAlone)
+{
+    EarlierSet set(3);
+    set.dir.write(".db.kidsobjdb.xml.commit", "not a record");
+    const std::string message = "The hidden file \".db.kidsobjdb.xml.commit\" does not hold a record this "
+                                "program can act on; it was left "
+                                "as it is and may be removed.\n";
+    e2e::RunResult decompile = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, set.dir.path().string());
+    EXPECT_EQ(decompile.err, kNoNamesFile + message + "Decompilation failed.\n");
+    e2e::RunResult compile = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, set.dir.path().string());
+    EXPECT_EQ(compile.err, message + "Compilation failed.\n");
+    EXPECT_EQ(set.dir.read(".db.kidsobjdb.xml.commit"), "not a record");
+    EXPECT_EQ(set.dir.read("db.kidsobjdb"), set.newer);
+    fs::remove(set.dir.path() / ".db.kidsobjdb.xml.commit");
+    set.dir.write("db.kidsobjdb", set.earlier);
+    EXPECT_TRUE(set.Unchanged());
 }
 
 #endif // _WIN32

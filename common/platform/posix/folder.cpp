@@ -3,12 +3,14 @@
 #include "common/platform/folder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/platform/paths.h"
 #include "common/platform/posix/descriptors.h"
 #include "common/platform/posix/replace_at.h"
 
@@ -19,6 +21,53 @@ namespace {
 int fd_of(intptr_t handle)
 {
     return static_cast<int>(handle);
+}
+
+// False with errno EINVAL for a name that is not one entry of a folder.
+bool single(const std::string &name)
+{
+    if (IsSingleName(name))
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
+bool single(const std::string &first, const std::string &second)
+{
+    return single(first) && single(second);
+}
+
+// renameat that fails with EEXIST rather than replace an entry at to;
+// EINVAL or ENOSYS where the system or the file system cannot.
+int RenameNoReplaceAt(int fd, const char *from, const char *to)
+{
+#ifdef RENAME_NOREPLACE
+    return renameat2(fd, from, fd, to, RENAME_NOREPLACE);
+#else
+    (void)fd;
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Writes size bytes at data to fd, as many calls as it takes.
+bool write_all(int fd, const void *data, uint64_t size)
+{
+    const char *next = static_cast<const char *>(data);
+    while (size > 0) {
+        size_t chunk = size > (1u << 30) ? size_t(1) << 30 : size_t(size);
+        ssize_t written = write(fd, next, chunk);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        size -= uint64_t(written);
+    }
+    return true;
 }
 
 } // namespace
@@ -59,6 +108,8 @@ void Folder::Close()
 
 EntryKind Folder::Kind(const std::string &name) const
 {
+    if (!single(name))
+        return EntryKind::Missing;
     struct stat st;
     if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return EntryKind::Missing;
@@ -102,20 +153,51 @@ FILE *Folder::OpenRead(const std::string &name) const
 }
 
 FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
-                                bool *in_place) const
+                                bool *in_place, bool *existed) const
 {
-    return CreateReplacementAt(fd_of(handle_), name, temp_name, rules, in_place);
+    *in_place = false;
+    if (!single(name, temp_name))
+        return nullptr;
+    return CreateReplacementAt(fd_of(handle_), name, temp_name, rules, in_place, existed);
+}
+
+int Folder::WriteReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
+                             const void *data, uint64_t size, bool *existed) const
+{
+    if (!single(name, temp_name))
+        return -1;
+    if (!rules.replace_special) {
+        errno = EINVAL;
+        return -1;
+    }
+    bool in_place = false;
+    int fd = CreateReplacementFdAt(fd_of(handle_), name, temp_name, rules, &in_place, existed);
+    if (fd < 0)
+        return -1;
+    bool written = write_all(fd, data, size);
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        return 0;
+    unlinkat(fd_of(handle_), temp_name.c_str(), 0);
+    errno = error;
+    return -1;
 }
 
 int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
 {
-    if (Kind(name) == EntryKind::Folder) {
-        errno = EISDIR; // a folder is never a file of the set
+    if (!single(name, backup_name))
         return -1;
-    }
     int fd = fd_of(handle_);
     if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0)
         return 0;
+    if (errno == EPERM && Kind(name) == EntryKind::Folder) {
+        errno = EISDIR; // a folder is never a file of the set
+        return -1;
+    }
     if (errno == EEXIST || errno == ENOENT)
         return -1;
     // A file system without links (or a special file it will not link):
@@ -130,16 +212,46 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name) c
 
 int Folder::Rename(const std::string &from, const std::string &to) const
 {
+    if (!single(from, to))
+        return -1;
     return renameat(fd_of(handle_), from.c_str(), fd_of(handle_), to.c_str());
+}
+
+int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_kept) const
+{
+    if (!single(temp_name, name))
+        return -1;
+    int fd = fd_of(handle_);
+    if (earlier_kept)
+        return renameat(fd, temp_name.c_str(), fd, name.c_str());
+    if (RenameNoReplaceAt(fd, temp_name.c_str(), name.c_str()) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system that cannot rename without replacing: a second link,
+    // which is never made over an entry, then the new file's own name goes.
+    if (linkat(fd, temp_name.c_str(), fd, name.c_str(), 0) != 0)
+        return -1;
+    unlinkat(fd, temp_name.c_str(), 0);
+    return 0;
 }
 
 int Folder::Remove(const std::string &name) const
 {
-    if (Kind(name) == EntryKind::Folder) {
-        errno = EISDIR;
+    if (!single(name))
         return -1;
-    }
-    return unlinkat(fd_of(handle_), name.c_str(), 0);
+    if (unlinkat(fd_of(handle_), name.c_str(), 0) == 0)
+        return 0;
+    if (errno == EPERM && Kind(name) == EntryKind::Folder)
+        errno = EISDIR; // what Linux says; other systems say EPERM
+    return -1;
+}
+
+int Folder::RemoveEmptyFolder(const std::string &name) const
+{
+    if (!single(name))
+        return -1;
+    return unlinkat(fd_of(handle_), name.c_str(), AT_REMOVEDIR);
 }
 
 int Folder::List(std::vector<std::string> *names) const
@@ -169,7 +281,7 @@ int Folder::List(std::vector<std::string> *names) const
 
 bool Folder::IsAliasOfOther(const std::string &) const
 {
-    return false;
+    return false; // a POSIX file has no second spelling
 }
 
 bool KeepsNameAsGiven(const std::string &)

@@ -13,9 +13,14 @@
 namespace Platform {
 
 // Creates the new file temp (relative to dirfd) that is to replace target,
-// as Folder::CreateReplacement describes.
+// as Folder::CreateReplacement describes, and returns it open for writing:
+// the descriptor, or -1 with errno set.
+int CreateReplacementFdAt(int dirfd, const std::string &target, const std::string &temp, ReplaceRules rules,
+                          bool *in_place, bool *existed);
+
+// CreateReplacementFdAt as a stream; existed may be null.
 FILE *CreateReplacementAt(int dirfd, const std::string &target, const std::string &temp, ReplaceRules rules,
-                          bool *in_place);
+                          bool *in_place, bool *existed);
 
 } // namespace Platform
 

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "common/platform/paths.h"
 #include "common/platform/temp_name.h"
 #include "common/platform/win32/replace_path.h"
 #include "common/platform/win32/wide.h"
@@ -91,14 +92,6 @@ FILE *stream_over(HANDLE handle, int flags, const char *mode)
     return file;
 }
 
-// The folder of path with its final separator (or the drive "C:"), "" for a
-// bare name.
-std::string folder_of(const std::string &path)
-{
-    size_t end = path.find_last_of("/\\:");
-    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
 } // namespace
 
 FILE *CreateReplacementPath(const std::string &target, const std::string &temp, ReplaceRules rules,
@@ -170,7 +163,7 @@ FILE *OpenReplacement(const std::string &target, bool replace_link, std::string 
     temp_path->clear();
     ReplaceRules rules;
     rules.replace_link = replace_link;
-    std::string folder = folder_of(target);
+    std::string folder = target.substr(0, FolderPartLength(target));
     bool in_place = false;
     auto create = [&](const std::string &candidate) {
         return CreateReplacementPath(target, candidate, rules, &in_place);

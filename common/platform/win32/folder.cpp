@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "common/platform/filesystem.h"
+#include "common/platform/paths.h"
 #include "common/platform/win32/replace_path.h"
 #include "common/platform/win32/wide.h"
 
@@ -25,6 +26,20 @@ int fail_with_system_error()
 {
     errno = ErrnoOf(GetLastError());
     return -1;
+}
+
+// False with errno EINVAL for a name that is not one entry of a folder.
+bool single(const std::string &name)
+{
+    if (IsSingleName(name))
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
+bool single(const std::string &first, const std::string &second)
+{
+    return single(first) && single(second);
 }
 
 } // namespace
@@ -74,7 +89,7 @@ void Folder::Close()
 EntryKind Folder::Kind(const std::string &name) const
 {
     std::wstring wide;
-    if (!ToWidePath(EntryPath(name), &wide))
+    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
         return EntryKind::Missing;
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -92,19 +107,55 @@ EntryKind Folder::Kind(const std::string &name) const
 
 FILE *Folder::OpenRead(const std::string &name) const
 {
+    if (!single(name))
+        return nullptr;
     return OpenEntryNoFollow(EntryPath(name), "rb");
 }
 
 FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
-                                bool *in_place) const
+                                bool *in_place, bool *existed) const
 {
+    *in_place = false;
+    if (!single(name, temp_name))
+        return nullptr;
+    if (existed)
+        *existed = Kind(name) != EntryKind::Missing;
     return CreateReplacementPath(EntryPath(name), EntryPath(temp_name), rules, in_place);
+}
+
+int Folder::WriteReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
+                             const void *data, uint64_t size, bool *existed) const
+{
+    if (!rules.replace_special) {
+        errno = EINVAL;
+        return -1;
+    }
+    bool in_place = false;
+    FILE *file = CreateReplacement(name, temp_name, rules, &in_place, existed);
+    if (!file)
+        return -1;
+    bool written = size == 0 || std::fwrite(data, 1, size_t(size), file) == size;
+    int error = errno;
+    if (std::fflush(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        return 0;
+    Remove(temp_name);
+    errno = error;
+    return -1;
 }
 
 int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
 {
     std::wstring from, to;
-    if (!ToWidePath(EntryPath(name), &from) || !ToWidePath(EntryPath(backup_name), &to))
+    if (!single(name, backup_name) || !ToWidePath(EntryPath(name), &from) ||
+        !ToWidePath(EntryPath(backup_name), &to))
         return -1;
     if (Kind(name) == EntryKind::Folder) {
         errno = EACCES; // a folder is never a file of the set; Windows' answer to writing one
@@ -118,17 +169,28 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name) c
 int Folder::Rename(const std::string &from, const std::string &to) const
 {
     std::wstring wide_from, wide_to;
-    if (!ToWidePath(EntryPath(from), &wide_from) || !ToWidePath(EntryPath(to), &wide_to))
+    if (!single(from, to) || !ToWidePath(EntryPath(from), &wide_from) || !ToWidePath(EntryPath(to), &wide_to))
         return -1;
     return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)
                ? 0
                : fail_with_system_error();
 }
 
+int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bool) const
+{
+    // Never replacing: KeepAside moved any earlier file away, so an entry
+    // found at name now is another file reached through its short name.
+    std::wstring wide_temp, wide_name;
+    if (!single(temp_name, name) || !ToWidePath(EntryPath(temp_name), &wide_temp) ||
+        !ToWidePath(EntryPath(name), &wide_name))
+        return -1;
+    return MoveFileExW(wide_temp.c_str(), wide_name.c_str(), 0) ? 0 : fail_with_system_error();
+}
+
 int Folder::Remove(const std::string &name) const
 {
     std::wstring wide;
-    if (!ToWidePath(EntryPath(name), &wide))
+    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -142,6 +204,18 @@ int Folder::Remove(const std::string &name) const
         return RemoveDirectoryW(wide.c_str()) ? 0 : fail_with_system_error();
     }
     return DeleteFileW(wide.c_str()) ? 0 : fail_with_system_error();
+}
+
+int Folder::RemoveEmptyFolder(const std::string &name) const
+{
+    std::wstring wide;
+    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
+        return -1;
+    if (Kind(name) != EntryKind::Folder) {
+        errno = ENOTDIR; // a link to a folder is not removed
+        return -1;
+    }
+    return RemoveDirectoryW(wide.c_str()) ? 0 : fail_with_system_error();
 }
 
 int Folder::List(std::vector<std::string> *names) const
@@ -172,7 +246,7 @@ int Folder::List(std::vector<std::string> *names) const
 bool Folder::IsAliasOfOther(const std::string &name) const
 {
     // Every short name that differs from its file's own name holds a '~'.
-    if (name.find('~') == std::string::npos)
+    if (!IsSingleName(name) || name.find('~') == std::string::npos)
         return false;
     std::wstring wide;
     if (!ToWidePath(EntryPath(name), &wide))

@@ -73,4 +73,16 @@ size_t PathRootLength(const std::u16string &path)
     return root_length(path);
 }
 
+size_t FolderPartLength(const std::string &path)
+{
+    size_t last = path.find_last_of("/\\");
+    return last == std::string::npos ? root_length(path) : last + 1;
+}
+
+bool IsSingleName(const std::string &name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
 } // namespace Platform
