@@ -30,9 +30,11 @@ public:
 
     // Takes the lock named name in folder, making the file when missing;
     // another lock held by this object is let go first. False with errno
-    // EWOULDBLOCK when another holder has it; otherwise false with the
-    // system's reason: ELOOP for a link at name (never followed), EISDIR for
-    // a folder, EINVAL for anything else that is no regular file, EACCES
+    // EWOULDBLOCK (never EBUSY) when another holder has it: on Windows also
+    // when the file stays denied to us over a few tries, as one whose holder
+    // has just let it go is for a moment. Otherwise false with the system's
+    // reason: ELOOP for a link at name (never followed), EISDIR for a
+    // folder, EINVAL for anything else that is no regular file, EACCES
     // (EROFS on POSIX) where the folder may not be written, ENOLCK where the
     // file system has no locks.
     bool TryAcquire(const Folder &folder, const std::string &name);
