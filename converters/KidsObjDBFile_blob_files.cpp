@@ -8,6 +8,8 @@
 
 #include "common/Utils.h"
 #include "common/debug.h"
+#include "common/platform/entry_lock.h"
+#include "common/platform/filesystem.h"
 #include "common/platform/folder.h"
 #include "common/platform/paths.h"
 #include "common/utils/file_set.h"
@@ -267,6 +269,27 @@ bool KidsODBBlobFiles::Commit()
                         "files.\n",
                         blob_dir_.c_str());
     }
+    return false;
+}
+
+bool KidsODBSetLock::Take(const std::string &path)
+{
+    const size_t split = Platform::FolderPartLength(path);
+    Platform::Folder folder;
+    if (!folder.Open(path.substr(0, split), false))
+        return true; // no folder, no set to mix (the conversion reports what it finds)
+    if (lock_.TryAcquire(folder, Utils::FileSet::SetFilePath(path, "lock").substr(split)))
+        return true;
+    // The lock keeps runs of this program apart; it is no condition of a
+    // conversion. Only a holder stops the run. The other failures are a
+    // folder we may not write (read-only, or no permission: no set of ours
+    // can change there, so there is nothing to mix), a file system without
+    // locks, a shortage of descriptors, memory or space, or something this
+    // program never makes at the lock's name: refusing would stop, for good,
+    // conversions that work without the lock.
+    if (errno != EWOULDBLOCK)
+        return true;
+    DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
     return false;
 }
 

@@ -236,7 +236,9 @@ bool KidsObjDBFile::Compile(TiXmlDocument *doc, bool)
 bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bool compile_flag)
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb");
-    if (!kidsodb_recover_blob_set(path, blob_dir))
+    // Held until the conversion of the set returns.
+    KidsODBSetLock lock;
+    if (!lock.Take(path) || !kidsodb_recover_blob_set(path, blob_dir))
         return false;
     return BaseFile::CompileFromFile(path, show_error, compile_flag);
 }

@@ -212,7 +212,9 @@ void print_database(const KidsObjDBFile &file, Utils::TextFileWriter &text_file,
 bool KidsObjDBFile::DecompileToFile(const std::string &path, bool show_error, bool build_path)
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb.xml");
-    if (!kidsodb_recover_blob_set(path, blob_dir))
+    // Held until the conversion of the set returns.
+    KidsODBSetLock lock;
+    if (!lock.Take(path) || !kidsodb_recover_blob_set(path, blob_dir))
         return false;
     // The blob files are written first, as Decompile writes them while it
     // builds the document; all take their places with the XML file, in one

@@ -10,6 +10,7 @@
 
 #include <tinyxml.h>
 
+#include "common/platform/entry_lock.h"
 #include "common/platform/folder.h"
 #include "common/utils/file_set.h"
 #include "common/utils/files.h"
@@ -95,6 +96,21 @@ public:
 private:
     std::string blob_dir_;
     Platform::Folder folder_;
+};
+
+// Keeps every other run off the set of one XML file (the XML file, its blob
+// folder, its commit record) for as long as it lives: a decompile and a
+// compile of the same set at once would mix it. The lock is a hidden file
+// beside the XML file, let go by the system when a run ends in any way.
+class KidsODBSetLock {
+public:
+    // Takes the lock of the set of the XML file at path; false after a
+    // message when another run holds it. A lock that cannot be had for any
+    // other reason lets the run go on without it.
+    bool Take(const std::string &path);
+
+private:
+    Platform::EntryLock lock_;
 };
 
 // Puts right what a stopped conversion left of the set of the XML file at

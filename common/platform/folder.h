@@ -136,6 +136,8 @@ public:
     bool IsAliasOfOther(const std::string &name) const;
 
 private:
+    friend class EntryLock; // locks an entry through the folder's handle
+
     static const intptr_t kClosed = -1;
     std::string path_;
     intptr_t handle_ = kClosed; // a descriptor on POSIX, a HANDLE on Windows

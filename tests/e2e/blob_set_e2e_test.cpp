@@ -1,13 +1,16 @@
 // An XML file and its blob folder are one document: a decompile stopped at
 // any moment, or one whose blob file another program holds, never leaves
-// the earlier set mixed with the new one, nor hidden files behind.
+// the earlier set mixed with the new one, nor hidden files behind; and
+// while one run converts a set, another run of the same set is refused.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/platform/entry_lock.h"
+#include "common/sanitizers.h"
 #include "e2e/cli_runner.h"
 #include "support/sample_files.h"
 #include "support/temp_dir.h"
@@ -31,6 +36,7 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 const char kCompiled[] = "File succesfully compiled.\n";
+const char kDecompiled[] = "1 objects read.\nFile successfully decompiled.\n";
 const char kNoNamesFile[] =
     "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
     "or directoryWarning: cannot load names file (master.bin).\nDecompiled file will be "
@@ -65,6 +71,86 @@ pid_t start(const std::string &program, const std::vector<std::string> &args, co
         _exit(127);
     }
     return child;
+}
+
+// A Unix path as the Windows programs see it (wine maps / to drive Z:).
+std::string windows_path(const std::string &path)
+{
+    std::string out = "Z:" + path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+// The helper program beside the Windows converter that holds a file open
+// (tests/windows/hold_open.cpp), until it goes; exclusive shares nothing.
+class HeldOpen {
+public:
+    HeldOpen(const std::string &file, bool exclusive)
+    {
+        const std::string converter = e2e::Converter();
+        const std::string helper =
+            converter.substr(0, converter.find_last_of('\\') + 1) + "gc_test_hold_open.exe";
+        std::vector<std::string> args = {windows_path(file), windows_path(signals_.file("ready")),
+                                         windows_path(signals_.file("stop"))};
+        if (exclusive)
+            args.push_back("exclusive");
+        helper_ = start(helper, args, signals_.path().string());
+        for (int i = 0; i < 600 && !signals_.exists("ready"); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~HeldOpen()
+    {
+        signals_.write("stop", "");
+        int status = 0;
+        waitpid(helper_, &status, 0);
+    }
+    bool Held() const { return signals_.exists("ready"); }
+
+private:
+    TempDir signals_; // the helper's ready and stop files
+    pid_t helper_ = -1;
+};
+
+// Holds the lock of the set of the XML file xml_name in dir as another run
+// of the program under test would, until it goes: the same lock from here
+// for the Linux programs, the lock file held open without sharing by the
+// helper for the Windows ones.
+class OtherRun {
+public:
+    OtherRun(const TempDir &dir, const std::string &xml_name)
+        : dir_(dir), lock_name_("." + xml_name + ".lock")
+    {
+        if (e2e::WindowsPrograms()) {
+            dir.write(lock_name_, "");
+            held_open_.reset(new HeldOpen(dir.file(lock_name_), true));
+        } else if (folder_.Open(dir.path().string(), true)) {
+            lock_.TryAcquire(folder_, lock_name_);
+        }
+    }
+    ~OtherRun()
+    {
+        if (held_open_) {
+            held_open_.reset();
+            fs::remove(dir_.path() / lock_name_);
+        }
+    }
+    bool Held() const { return held_open_ ? held_open_->Held() : lock_.Held(); }
+
+private:
+    const TempDir &dir_;
+    std::string lock_name_;
+    std::unique_ptr<HeldOpen> held_open_;
+    Platform::Folder folder_;
+    Platform::EntryLock lock_;
+};
+
+// Every file and folder of dir with its bytes ("" for a folder).
+std::map<std::string, std::string> contents(const TempDir &dir)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string &name : dir.list())
+        files[name] = fs::is_directory(dir.path() / name) ? "" : dir.read(name);
+    return files;
 }
 
 // Seconds a whole decompile of bytes takes here.
@@ -147,30 +233,13 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
         earlier.push_back(fs::is_directory(dir.path() / name) ? "" : dir.read(name));
     dir.write("db.kidsobjdb", database(kBlobs, 'n'));
 
-    // The helper program beside the converter, given Windows paths.
-    const std::string converter = e2e::Converter();
-    const std::string helper =
-        converter.substr(0, converter.find_last_of('\\') + 1) + "gc_test_hold_open.exe";
-    auto windows_path = [](const std::string &path) {
-        std::string out = "Z:" + path;
-        std::replace(out.begin(), out.end(), '/', '\\');
-        return out;
-    };
     const std::string held = "db/0x00000abc_0x0000100c.bin"; // the 13th of 30
-    pid_t holder =
-        start(helper,
-              {windows_path(dir.file(held)), windows_path(dir.file("ready")), windows_path(dir.file("stop"))},
-              dir.path().string());
-    for (int i = 0; i < 600 && !dir.exists("ready"); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(dir.exists("ready")) << "the helper did not start";
-    fs::remove(dir.path() / "ready");
-
-    e2e::RunResult run = e2e::Run(converter, {"db.kidsobjdb"}, dir.path().string());
-    dir.write("stop", "");
-    int status = 0;
-    waitpid(holder, &status, 0);
-    fs::remove(dir.path() / "stop");
+    e2e::RunResult run;
+    {
+        HeldOpen holder(dir.file(held), false);
+        ASSERT_TRUE(holder.Held()) << "the helper did not start";
+        run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    }
 
     EXPECT_EQ(run.err, kNoNamesFile + std::string("Cannot open for overwrite/create, the file \"./") + held +
                            "\"\nError given by the system: Permission denied\nDecompilation failed.\n");
@@ -186,9 +255,11 @@ namespace {
 
 // strace, when it can trace the programs here (a POSIX program, a tracer
 // that is installed and allowed): system calls made to fail on purpose.
+// Not for the sanitizers' builds, whose runtime makes calls of its own.
 bool can_inject()
 {
-    return !e2e::WindowsPrograms() && std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
+    return !kAddressSanitizer && !e2e::WindowsPrograms() &&
+           std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
 // Runs the converter on args in dir with the system calls of injection
@@ -254,7 +325,7 @@ const char kHalfWay[] = "The earlier files could not all be put back: the next c
 TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
 {
     if (!can_inject())
-        GTEST_SKIP() << "needs strace and a POSIX program";
+        GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
     const int kBlobs = 150;
     {
         SCOPED_TRACE("one rename fails: all goes back");
@@ -290,7 +361,7 @@ TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
 TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
 {
     if (!can_inject())
-        GTEST_SKIP() << "needs strace and a POSIX program";
+        GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
     EarlierSet set(40);
     e2e::RunResult run = run_failing(set.dir, "unlink,unlinkat:error=EIO", {"db.kidsobjdb"});
     EXPECT_EQ(run.exit_code, 0);
@@ -304,7 +375,7 @@ TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
 TEST(BlobSet, FullDiskIsReportedAsSuch)
 {
     if (!can_inject())
-        GTEST_SKIP() << "needs strace and a POSIX program";
+        GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
     EarlierSet set(20);
     // With the names file there, the first writes are the record's and the
     // blob files'.
@@ -336,6 +407,129 @@ TEST(BlobSet, UnusableRecordIsNamedAndLeftAlone)
     fs::remove(set.dir.path() / ".db.kidsobjdb.xml.commit");
     set.dir.write("db.kidsobjdb", set.earlier);
     EXPECT_TRUE(set.Unchanged());
+}
+
+// While another run holds a set, a decompile and a compile of it are each
+// refused at once and change no file; a set of another name converts as
+// ever meanwhile.
+TEST(BlobSet, SetHeldByAnotherRunIsRefused)
+{
+    const std::string earlier = database(20, 'o');
+    const std::string other = database(20, 'x');
+    TempDir dir;
+    dir.write("db.kidsobjdb", earlier);
+    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
+    dir.write("db.kidsobjdb", database(20, 'n'));
+    dir.write("db2.kidsobjdb", other);
+
+    OtherRun holder(dir, "db.kidsobjdb.xml");
+    ASSERT_TRUE(holder.Held());
+    const std::map<std::string, std::string> before = contents(dir);
+    const std::string refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
+    struct Case {
+        const char *input;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"db.kidsobjdb", "1 objects read.\n", kNoNamesFile + refusal + "Decompilation failed.\n"},
+        {"db.kidsobjdb.xml", "", refusal + "Compilation failed.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {c.input}, dir.path().string());
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, c.out + e2e::kPrompt);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(contents(dir), before);
+    }
+
+    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(run.out, kDecompiled + std::string(e2e::kPrompt));
+    fs::remove(dir.path() / "db2.kidsobjdb");
+    run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb.xml"}, dir.path().string());
+    EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.read("db2.kidsobjdb"), other);
+}
+
+// The lock is no condition of a conversion: where it cannot be had (here a
+// folder stands at its name) the set converts as it would without it.
+TEST(BlobSet, LockThatCannotBeHadStopsNothing)
+{
+    const std::string bytes = database(3, 'o');
+    TempDir dir;
+    dir.write("db.kidsobjdb", bytes);
+    fs::create_directory(dir.path() / ".db.kidsobjdb.xml.lock");
+    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(run.out, kDecompiled + std::string(e2e::kPrompt));
+    fs::remove(dir.path() / "db.kidsobjdb");
+    run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+    EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.read("db.kidsobjdb"), bytes);
+    EXPECT_TRUE(fs::is_directory(dir.path() / ".db.kidsobjdb.xml.lock"));
+}
+
+// A compile and a decompile of one set started together: the one that
+// comes second is refused, and the compiled database is the whole earlier
+// set or the whole new one, never a mix of the two.
+TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
+{
+    // Big enough that each run holds the set far longer than the two take
+    // to start apart; fewer under wine, where a start costs about a second.
+    const int kBlobs = e2e::WindowsPrograms() ? 500 : 1500;
+    const std::string earlier = database(kBlobs, 'o');
+    const std::string newer = database(kBlobs, 'n');
+    TempDir reference;
+    reference.write("db.kidsobjdb", earlier);
+    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
+    reference.write("db.kidsobjdb", newer);
+
+    const std::string refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
+    const int kRounds = e2e::WindowsPrograms() ? 3 : 6;
+    for (int round = 0; round < kRounds; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        copy_folder(reference, dir);
+        auto run = [&](const char *input) {
+            return std::async(std::launch::async, [&dir, input] {
+                return e2e::Run(e2e::Converter(), {input}, dir.path().string());
+            });
+        };
+        std::future<e2e::RunResult> compile = run("db.kidsobjdb.xml");
+        std::future<e2e::RunResult> decompile = run("db.kidsobjdb");
+        const e2e::RunResult compiled = compile.get();
+        const e2e::RunResult decompiled = decompile.get();
+
+        const bool compile_ok = compiled.out == kCompiled + std::string(e2e::kPrompt);
+        const bool decompile_ok = decompiled.out == kDecompiled + std::string(e2e::kPrompt);
+        EXPECT_TRUE(compile_ok || decompile_ok) << "compile:\n"
+                                                << compiled.err << "decompile:\n"
+                                                << decompiled.err;
+        if (compile_ok && !decompile_ok) {
+            EXPECT_EQ(compiled.err, "");
+            EXPECT_EQ(decompiled.err, kNoNamesFile + refusal + "Decompilation failed.\n");
+        } else if (decompile_ok && !compile_ok) {
+            EXPECT_EQ(compiled.err, refusal + "Compilation failed.\n");
+            EXPECT_EQ(decompiled.err, kNoNamesFile);
+        }
+        // The winner's outcome: the earlier set compiled, or the new
+        // database decompiled into the set; both, when one run ended before
+        // the other began, each whole.
+        const std::string compiled_bytes = dir.read("db.kidsobjdb");
+        EXPECT_TRUE(compiled_bytes == earlier || compiled_bytes == newer) << "a mixed set";
+        fs::remove(dir.path() / "db.kidsobjdb");
+        e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+        EXPECT_EQ(again.out, kCompiled + std::string(e2e::kPrompt));
+        const std::string set_bytes = dir.read("db.kidsobjdb");
+        if (compile_ok != decompile_ok) {
+            EXPECT_TRUE(set_bytes == (decompile_ok ? newer : earlier)) << "a mixed set";
+        } else {
+            EXPECT_TRUE(set_bytes == earlier || set_bytes == newer) << "a mixed set";
+        }
+        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
+    }
 }
 
 #endif // _WIN32
