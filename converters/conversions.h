@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "common/debug.h"
+
 // What a conversion is asked for besides its two paths. The two programs
 // differ only in full_crack_retry, which their main sets; the command line
 // sets sort.
@@ -26,13 +28,15 @@ using ConversionFunc = void (*)(const std::string &input, const std::string &out
                                 const ConversionOptions &options);
 
 // Runs one step of a conversion (a load, a save) and returns whether it
-// succeeded. Running out of memory inside the step is that step's failure,
-// so the conversion still ends with its own failure line.
+// succeeded. Running out of memory inside the step is that step's failure:
+// "Out of memory." is printed (standard error, no heap needed), and the
+// conversion then ends with its own failure line.
 template <typename Step> bool RunStep(Step &&step)
 {
     try {
         return step();
     } catch (const std::bad_alloc &) {
+        DebugPrintf("Out of memory.\n");
         return false;
     }
 }

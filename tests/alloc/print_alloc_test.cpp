@@ -1,5 +1,6 @@
 // The printers report failures, running out of memory among them: without a
-// buffer from the heap they still print, with the results they always give.
+// buffer from the heap they still print, with the results they always give,
+// and a conversion step that ran out of memory says so.
 
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "alloc/replaced_new.h"
 #include "common/debug.h"
+#include "converters/conversions.h"
 
 namespace {
 
@@ -32,6 +34,16 @@ TEST(PrintersWithoutHeap, PrintWholeOrCutAsEver)
         EXPECT_EQ(results[0], c.result);
         EXPECT_EQ(results[1], c.result);
     }
+}
+
+TEST(PrintersWithoutHeap, AStepThatRanOutOfMemorySaysSo)
+{
+    testing::internal::CaptureStderr();
+    alloc_test::refusing = true;
+    const bool done = RunStep([] { return std::string(100, 'x').size() == 100; });
+    alloc_test::refusing = false;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Out of memory.\n");
+    EXPECT_FALSE(done);
 }
 
 } // namespace

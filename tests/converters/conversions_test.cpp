@@ -1190,22 +1190,31 @@ TEST_F(Conversions, BlobFileIsNeverReplacedThroughItsShortName)
 TEST(RunStep, AFailedStepReleasesTheFileObjectBeforeItsLineIsPrinted)
 {
     // Whether the step returns false or runs out of memory, the object is
-    // gone when RunStep returns, and so is what it held.
-    const std::function<bool(KidsObjDBFile &)> steps[] = {
-        [](KidsObjDBFile &) { return false; },
-        [](KidsObjDBFile &file) -> bool {
-            file.objects.resize(1000);
-            throw std::bad_alloc();
-        },
+    // gone when RunStep returns, and so is what it held. Only running out of
+    // memory is said, once.
+    const struct {
+        std::function<bool(KidsObjDBFile &)> step;
+        const char *err;
+    } cases[] = {
+        {[](KidsObjDBFile &) { return false; }, ""},
+        {[](KidsObjDBFile &file) -> bool {
+             file.objects.resize(1000);
+             throw std::bad_alloc();
+         },
+         "Out of memory.\n"},
     };
-    for (const auto &step : steps) {
+    for (const auto &c : cases) {
         std::optional<KidsObjDBFile> file(std::in_place);
         file->objects.resize(10);
-        EXPECT_FALSE(RunStep(file, [&] { return step(*file); }));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(RunStep(file, [&] { return c.step(*file); }));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
         EXPECT_FALSE(file.has_value());
     }
     std::optional<KidsObjDBFile> kept(std::in_place);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(RunStep(kept, [&] { return kept->objects.resize(10), true; }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->objects.size(), 10u);
 }

@@ -43,14 +43,16 @@ TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
         const char *err;
     } cases[] = {
         // The text alone is larger than the address space.
-        {"XML text", "big.kidsobjdb.xml", uintmax_t(4) << 30, "", "1048576", "Compilation failed.\n"},
+        {"XML text", "big.kidsobjdb.xml", uintmax_t(4) << 30, "", "1048576",
+         "Out of memory.\nCompilation failed.\n"},
         // The text fits; TinyXML's tree of it does not (inside the parse,
         // on the parse's own thread).
-        {"XML tree", "dom.kidsobjdb.xml", 0, objects, "262144", "Compilation failed.\n"},
+        {"XML tree", "dom.kidsobjdb.xml", 0, objects, "262144", "Out of memory.\nCompilation failed.\n"},
         // The table loads (its file and its entries: some 130 MiB at once);
         // its text does not fit (some 90 MB, which grows by doubling: the
         // entries, the text and its larger copy need some 240 MiB).
-        {"texture ids", "big.ktid", uintmax_t(64) << 20, "", "196608", "Save of ktid to TEXT file failed.\n"},
+        {"texture ids", "big.ktid", uintmax_t(64) << 20, "", "196608",
+         "Out of memory.\nSave of ktid to TEXT file failed.\n"},
     };
     for (const Case &c : cases) {
         for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
@@ -136,10 +138,25 @@ struct ConversionKind {
     Files files;
     std::string input;
     std::vector<std::string> success;
-    std::vector<std::string> failure;
-    std::vector<Files> results = {}; // after a success
-    std::vector<Files> partial = {}; // after an earlier step of a failed conversion
+    std::vector<std::string> failure;             // standard error's last lines after a failed step
+    std::vector<Files> results = {};              // after a success
+    std::vector<Files> partial = {};              // after an earlier step of a failed conversion
+    std::vector<std::string> success_errs = {""}; // standard error of a success
 };
+
+// The last lines of standard error when a step failed because memory ran
+// out: the step says so, then the conversion prints its failure line.
+std::string OutOfMemory(const std::string &failure_line)
+{
+    return "Out of memory.\n" + failure_line;
+}
+
+// The same after a whole-file read of path that could not have its buffer:
+// it fails as a read does, without running out of memory in a step.
+std::string ReadFailure(const std::string &path, const std::string &failure_line)
+{
+    return "Read failure on file \"" + path + "\"\n" + failure_line;
+}
 
 struct LimitedRun {
     e2e::RunResult run;
@@ -190,9 +207,9 @@ bool InputsAndPartsOf(const ConversionKind &kind, const Files &files, const std:
 
 enum class Outcome { Success, Failure, Broken };
 
-// How a run ended: its success line with the files of a success, its own
-// failure line with its inputs kept and no other file written (or one that
-// an earlier step wrote whole), or anything else (why says what).
+// How a run ended: its success line with the files of a success, the last
+// lines of a failed step with its inputs kept and no other file written (or
+// one that an earlier step wrote whole), or anything else (why says what).
 Outcome Judge(const ConversionKind &kind, const LimitedRun &r, std::string *why)
 {
     const e2e::RunResult &run = r.run;
@@ -204,11 +221,18 @@ Outcome Judge(const ConversionKind &kind, const LimitedRun &r, std::string *why)
     for (const std::string &line : kind.success) {
         if (!EndsWith(out, line))
             continue;
-        for (const Files &result : kind.results) {
-            if (r.files == result)
+        bool written = false;
+        for (const Files &result : kind.results)
+            written = written || r.files == result;
+        if (!written) {
+            *why += ": the files differ from those of a run without a limit";
+            return Outcome::Broken;
+        }
+        for (const std::string &err : kind.success_errs) {
+            if (run.err == err)
                 return Outcome::Success;
         }
-        *why += ": the files differ from those of a run without a limit";
+        *why += ": standard error is not that of a success";
         return Outcome::Broken;
     }
     for (const std::string &line : kind.failure) {
@@ -261,24 +285,30 @@ std::vector<ConversionKind> ConversionKinds()
     for (const char *format : {"mtl", "ktid"}) {
         std::string input = std::string("t.") + format;
         Files files = {{input, format == std::string("mtl") ? MtlBytes(materials) : KtidBytes(textures)}};
-        ConversionKind there = {std::string(format) + " to text",
-                                files,
-                                input,
-                                {std::begin(kTableSuccess), std::end(kTableSuccess)},
-                                {"Load of " + std::string(format) + " BINARY file failed.\n",
-                                 "Save of " + std::string(format) + " to TEXT file failed.\n"}};
+        ConversionKind there = {
+            std::string(format) + " to text",
+            files,
+            input,
+            {std::begin(kTableSuccess), std::end(kTableSuccess)},
+            {OutOfMemory("Load of " + std::string(format) + " BINARY file failed.\n"),
+             ReadFailure(input, "Load of " + std::string(format) + " BINARY file failed.\n"),
+             OutOfMemory("Save of " + std::string(format) + " to TEXT file failed.\n")}};
         there.results.push_back(RunLimited(files, input, 0).files);
         // When the full pass fails, the text of the fast pass stays.
         there.partial.push_back(RunLimited(files, input, 0, e2e::ConverterFast()).files);
 
         Files text = there.results[0];
         text.erase(input);
-        ConversionKind back = {std::string(format) + " text to binary",
-                               text,
-                               input + ".txt",
-                               {"File saved succesfully.\n"},
-                               {"Load of " + std::string(format) + " TEXT file failed.\n",
-                                "Save of " + std::string(format) + " to BINARY file failed.\n"}};
+        ConversionKind back = {
+            std::string(format) + " text to binary",
+            text,
+            input + ".txt",
+            {"File saved succesfully.\n"},
+            {OutOfMemory("Load of " + std::string(format) + " TEXT file failed.\n"),
+             ReadFailure(input + ".txt", "Load of " + std::string(format) + " TEXT file failed.\n"),
+             // The binary form's buffer, which cannot grow,
+             // fails the save without an exception.
+             "Save of " + std::string(format) + " to BINARY file failed.\n"}};
         back.results.push_back(RunLimited(back.files, back.input, 0).files);
         kinds.push_back(there);
         kinds.push_back(back);
@@ -288,7 +318,9 @@ std::vector<ConversionKind> ConversionKinds()
                           {{"t.oid", OidBytes(objects)}},
                           "t.oid",
                           {std::begin(kTableSuccess), std::end(kTableSuccess)},
-                          {"Load of oid BINARY file failed.\n", "Save of oid to TEXT file failed.\n"}};
+                          {OutOfMemory("Load of oid BINARY file failed.\n"),
+                           ReadFailure("t.oid", "Load of oid BINARY file failed.\n"),
+                           OutOfMemory("Save of oid to TEXT file failed.\n")}};
     oid.results.push_back(RunLimited(oid.files, oid.input, 0).files);
     kinds.push_back(oid);
 
@@ -297,11 +329,15 @@ std::vector<ConversionKind> ConversionKinds()
                                 {{"db.kidsobjdb", database}, {"master.bin", sample_db::MasterBin()}},
                                 "db.kidsobjdb",
                                 {"File successfully decompiled.\n"},
-                                {"Load failed.\n", "Decompilation failed.\n"}};
+                                {OutOfMemory("Load failed.\n"), ReadFailure("db.kidsobjdb", "Load failed.\n"),
+                                 OutOfMemory("Decompilation failed.\n")}};
     decompile.results.push_back(RunLimited(decompile.files, decompile.input, 0).files);
     // A names file that runs out of memory is dropped: the hashes show.
     decompile.results.push_back(RunLimited(without_names, decompile.input, 0).files);
     decompile.results.back()["master.bin"] = sample_db::MasterBin();
+    const std::string kNoNames =
+        "Warning: cannot load names file (master.bin).\nDecompiled file will be very cryptic.\n";
+    decompile.success_errs = {"", OutOfMemory(kNoNames), ReadFailure("master.bin", kNoNames)};
 
     Files xml = decompile.results[0];
     xml.erase("db.kidsobjdb");
@@ -310,7 +346,11 @@ std::vector<ConversionKind> ConversionKinds()
                               xml,
                               "db.kidsobjdb.xml",
                               {"File succesfully compiled.\n"},
-                              {"Compilation failed.\n", "Save failed.\n"}};
+                              {OutOfMemory("Compilation failed.\n"),
+                               // A blob file that cannot be read whole.
+                               "Compilation of file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n",
+                               // The binary form's buffer, which cannot grow.
+                               "Save failed.\n"}};
     compile.results.push_back(RunLimited(compile.files, compile.input, 0).files);
     kinds.push_back(decompile);
     kinds.push_back(compile);
