@@ -2,6 +2,7 @@
 #include "converters/KidsObjDBFile.h"
 
 #include <cinttypes>
+#include <new>
 
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
@@ -334,7 +335,7 @@ uint8_t *KidsObjDBFile::Save(size_t *size)
         file_size.EndRecord();
     }
     if (!stream.Resize(file_size.Total()) || !stream.Resize(sizeof(header)))
-        return nullptr;
+        throw std::bad_alloc(); // a block of less than 4 GiB that cannot be had
 
     for (const KidsODBObject &object : objects) {
         if (!save_object(stream, object))

@@ -1,5 +1,7 @@
 #include "converters/KtidFile.h"
 
+#include <new>
+
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
@@ -100,10 +102,11 @@ bool KtidFile::Load(const uint8_t *buffer, size_t size)
 
 uint8_t *KtidFile::Save(size_t *size)
 {
+    // A memory stream fails a write only when its block cannot grow.
     MemoryStream stream;
     for (const Entry &entry : texture_entries) {
-        WriteFixed32(stream, entry.texture_index);
-        WriteFixed32(stream, entry.filename_hash);
+        if (!WriteFixed32(stream, entry.texture_index) || !WriteFixed32(stream, entry.filename_hash))
+            throw std::bad_alloc();
     }
     *size = stream.GetSize();
     return stream.GetMemory(true);

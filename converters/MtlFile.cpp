@@ -1,5 +1,7 @@
 #include "converters/MtlFile.h"
 
+#include <new>
+
 #include "common/FixedMemoryStream.h"
 #include "common/MemoryStream.h"
 #include "common/Utils.h"
@@ -113,23 +115,23 @@ uint8_t *MtlFile::Save(size_t *size)
             largest = id > largest ? id : largest;
     }
 
+    // A memory stream fails a write only when its block cannot grow.
     MemoryStream stream;
-    WriteFixed32(stream, static_cast<uint32_t>(material_hashes.size()));
-    WriteFixed32(stream, largest + 1);
-    WriteFixed32(stream, static_cast<uint32_t>(cloth_pairs.size()));
-    WriteFixed32(stream, static_cast<uint32_t>(ponytail_pairs.size()));
-    for (size_t i = 0; i < material_hashes.size(); ++i) {
-        WriteFixed32(stream, material_hashes[i]);
-        WriteFixed32(stream, static_cast<uint32_t>(matpal_ids[i].size()));
-        for (uint32_t id : matpal_ids[i])
-            WriteFixed32(stream, id);
+    bool written = WriteFixed32(stream, static_cast<uint32_t>(material_hashes.size())) &&
+                   WriteFixed32(stream, largest + 1) &&
+                   WriteFixed32(stream, static_cast<uint32_t>(cloth_pairs.size())) &&
+                   WriteFixed32(stream, static_cast<uint32_t>(ponytail_pairs.size()));
+    for (size_t i = 0; written && i < material_hashes.size(); ++i) {
+        written = WriteFixed32(stream, material_hashes[i]) &&
+                  WriteFixed32(stream, static_cast<uint32_t>(matpal_ids[i].size())) &&
+                  WriteFixed32Array(stream, matpal_ids[i].data(), matpal_ids[i].size());
     }
     for (const std::vector<IdPair> *pairs : {&cloth_pairs, &ponytail_pairs}) {
-        for (const IdPair &pair : *pairs) {
-            WriteFixed32(stream, pair.first);
-            WriteFixed32(stream, pair.second);
-        }
+        for (size_t i = 0; written && i < pairs->size(); ++i)
+            written = WriteFixed32(stream, (*pairs)[i].first) && WriteFixed32(stream, (*pairs)[i].second);
     }
+    if (!written)
+        throw std::bad_alloc();
     *size = stream.GetSize();
     return stream.GetMemory(true);
 }

@@ -26,12 +26,15 @@ bool measure(FILE *file, uint64_t *size)
     return true;
 }
 
-// A new[] buffer of size bytes (extra more), or NULL when it cannot be had.
-uint8_t *allocate(uint64_t size, uint64_t extra)
+// A new[] buffer of size bytes (extra more), or NULL when it cannot be had:
+// then, with show_error, the reason is told before the read's failure.
+uint8_t *allocate(uint64_t size, uint64_t extra, bool show_error)
 {
-    if (size > SIZE_MAX - extra)
-        return nullptr;
-    return new (std::nothrow) uint8_t[static_cast<size_t>(size + extra)];
+    uint8_t *buffer =
+        size > SIZE_MAX - extra ? nullptr : new (std::nothrow) uint8_t[static_cast<size_t>(size + extra)];
+    if (!buffer && show_error)
+        DebugPrintf("Out of memory.\n");
+    return buffer;
 }
 
 // Reads exactly size bytes into buffer.
@@ -59,7 +62,7 @@ uint8_t *close_after_failure(FILE *file, const std::string &path, bool show_erro
 // be had.
 uint8_t *read_and_close(FILE *file, uint64_t length, const std::string &path, bool show_error)
 {
-    uint8_t *buffer = allocate(length, 0);
+    uint8_t *buffer = allocate(length, 0, show_error);
     if (!buffer || !read_all(file, buffer, length)) {
         delete[] buffer;
         return close_after_failure(file, path, show_error);
@@ -138,7 +141,7 @@ uint8_t *ReadFileFrom(const std::string &path, uint64_t offset, uint64_t size, b
     uint8_t *buffer = nullptr;
     bool ok = measure(file, &length) && offset <= length && size <= length - offset &&
               Platform::Seek64(file, static_cast<int64_t>(offset), SEEK_SET) == 0 &&
-              (buffer = allocate(size, 0)) != nullptr && read_all(file, buffer, size);
+              (buffer = allocate(size, 0, show_error)) != nullptr && read_all(file, buffer, size);
     std::fclose(file);
     if (!ok) {
         delete[] buffer;
@@ -159,8 +162,8 @@ bool ReadTextFile(const std::string &path, std::string &text, bool show_error)
 
     uint64_t length = 0;
     uint8_t *buffer = nullptr;
-    bool ok =
-        measure(file, &length) && (buffer = allocate(length, 1)) != nullptr && read_all(file, buffer, length);
+    bool ok = measure(file, &length) && (buffer = allocate(length, 1, show_error)) != nullptr &&
+              read_all(file, buffer, length);
     std::fclose(file);
     if (!ok) {
         delete[] buffer;

@@ -45,7 +45,7 @@ private:
 };
 #endif
 
-TEST(WholeFileReads, BufferThatCannotBeHadIsAReadFailure)
+TEST(WholeFileReads, BufferThatCannotBeHadIsAReadFailureForWantOfMemory)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "no address-space limit to set here";
@@ -60,7 +60,7 @@ TEST(WholeFileReads, BufferThatCannotBeHadIsAReadFailure)
     std::filesystem::resize_file(std::filesystem::u8path(path), file_size, ec); // sparse: nothing written
     if (ec)
         GTEST_SKIP() << "no sparse files here: " << ec.message();
-    const std::string failure = "Read failure on file \"" + path + "\"\n";
+    const std::string failure = "Out of memory.\nRead failure on file \"" + path + "\"\n";
 
     uint64_t size = 7;
     std::string text = "old";

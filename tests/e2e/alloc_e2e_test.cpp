@@ -152,10 +152,10 @@ std::string OutOfMemory(const std::string &failure_line)
 }
 
 // The same after a whole-file read of path that could not have its buffer:
-// it fails as a read does, without running out of memory in a step.
+// the read says why, then fails as a read does.
 std::string ReadFailure(const std::string &path, const std::string &failure_line)
 {
-    return "Read failure on file \"" + path + "\"\n" + failure_line;
+    return "Out of memory.\nRead failure on file \"" + path + "\"\n" + failure_line;
 }
 
 struct LimitedRun {
@@ -306,9 +306,7 @@ std::vector<ConversionKind> ConversionKinds()
             {"File saved succesfully.\n"},
             {OutOfMemory("Load of " + std::string(format) + " TEXT file failed.\n"),
              ReadFailure(input + ".txt", "Load of " + std::string(format) + " TEXT file failed.\n"),
-             // The binary form's buffer, which cannot grow,
-             // fails the save without an exception.
-             "Save of " + std::string(format) + " to BINARY file failed.\n"}};
+             OutOfMemory("Save of " + std::string(format) + " to BINARY file failed.\n")}};
         back.results.push_back(RunLimited(back.files, back.input, 0).files);
         kinds.push_back(there);
         kinds.push_back(back);
@@ -342,15 +340,16 @@ std::vector<ConversionKind> ConversionKinds()
     Files xml = decompile.results[0];
     xml.erase("db.kidsobjdb");
     xml.erase("master.bin");
-    ConversionKind compile = {"XML to database",
-                              xml,
-                              "db.kidsobjdb.xml",
-                              {"File succesfully compiled.\n"},
-                              {OutOfMemory("Compilation failed.\n"),
-                               // A blob file that cannot be read whole.
-                               "Compilation of file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n",
-                               // The binary form's buffer, which cannot grow.
-                               "Save failed.\n"}};
+    ConversionKind compile = {
+        "XML to database",
+        xml,
+        "db.kidsobjdb.xml",
+        {"File succesfully compiled.\n"},
+        {OutOfMemory("Compilation failed.\n"),
+         // A blob file whose buffer cannot be had.
+         "Out of memory.\nRead failure on file \"./" + sample_db::kBlobFile +
+             "\"\nCompilation of file \"db.kidsobjdb.xml\" failed.\nCompilation failed.\n",
+         OutOfMemory("Save failed.\n")}};
     compile.results.push_back(RunLimited(compile.files, compile.input, 0).files);
     kinds.push_back(decompile);
     kinds.push_back(compile);
