@@ -8,6 +8,7 @@ namespace alloc_test {
 bool counting = false;
 uint64_t allocations = 0;
 bool refusing = false;
+uint64_t largest_block = 0;
 
 } // namespace alloc_test
 
@@ -15,7 +16,7 @@ namespace {
 
 void *allocate_or_null(std::size_t size) noexcept
 {
-    if (alloc_test::refusing)
+    if (alloc_test::refusing || (alloc_test::largest_block != 0 && size > alloc_test::largest_block))
         return nullptr;
     return std::malloc(size ? size : 1);
 }

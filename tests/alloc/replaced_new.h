@@ -3,8 +3,9 @@
 
 // The allocation tests' own operator new and delete (replaced_new.cpp), over
 // malloc and free: the throwing forms count the blocks asked for while
-// counting is on, and every form refuses every block while refusing is on
-// (the throwing forms throw std::bad_alloc, the nothrow forms return NULL).
+// counting is on, and every form refuses every block while refusing is on,
+// and every block larger than largest_block when that is not 0 (the
+// throwing forms throw std::bad_alloc, the nothrow forms return NULL).
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@ namespace alloc_test {
 extern bool counting;
 extern uint64_t allocations;
 extern bool refusing;
+extern uint64_t largest_block;
 
 } // namespace alloc_test
 
