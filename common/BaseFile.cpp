@@ -218,7 +218,7 @@ bool BaseFile::WriteXmlFile(const std::string &path, bool show_error, bool build
     // The text goes out with CR LF line ends, so the bytes are the same on
     // every system, and the file is replaced only when written whole.
     Utils::TextFileWriter file;
-    if (!file.Open(path, set) || !print(file) || !file.Commit()) {
+    if (!file.Open(path, set) || !print(file) || !(set ? file.Close() : file.Commit())) {
         if (show_error)
             DebugPrintf("Cannot create/write file \"%s\"\n", path.c_str());
         return false;

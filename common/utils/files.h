@@ -160,7 +160,7 @@ public:
 
     // Opens the new file that is to replace path (Platform::OpenReplacement,
     // a link at path refused). With set, the new file is one of the set's
-    // (the set's main file): Commit then only completes it, and the set puts
+    // (the set's main file, path): Close then completes it, and the set puts
     // it in place with the others. False, with errno set, when it cannot be
     // opened.
     bool Open(const std::string &path, FileSet *set = nullptr);
@@ -170,18 +170,26 @@ public:
     void Write(const char *text, size_t size);
     void Write(const std::string &text) { Write(text.data(), text.size()); }
 
-    // Writes what is buffered, closes the file and puts it in place (for a
-    // file of a set: leaves it for the set's commit). False, with errno set,
-    // when a write, the close or the rename failed; the new file is then
-    // removed and the target left as it was.
+    // For a file of its own: writes what is buffered, closes the file and
+    // puts it in place. False, with errno set, when a write, the close or
+    // the rename failed; the new file is then removed and the target left
+    // as it was. EINVAL for a file of a set.
     bool Commit();
+
+    // For a file of a set: writes what is buffered and closes the file,
+    // which the set's commit then puts in place. False, with errno set, when
+    // a write or the close failed. EINVAL for a file of its own.
+    bool Close();
 
 private:
     bool Flush();
+    // Writes what is buffered and closes the file; false with errno set.
+    bool FlushAndClose();
 
     FILE *file_ = nullptr;
     std::string target_;
-    std::string temp_path_;          // "" when the target is written in place
+    std::string temp_path_; // "" when the target is written in place
+    bool in_set_ = false;
     std::unique_ptr<char[]> buffer_; // converted text not yet written
     size_t used_ = 0;
     bool failed_ = false;

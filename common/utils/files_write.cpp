@@ -197,9 +197,8 @@ bool TextFileWriter::Open(const std::string &path, FileSet *set)
 {
     target_ = path;
     if (set) {
-        // The set keeps the new file (path is its main file); temp_path_
-        // stays empty, as for a file written in place, so that Commit only
-        // completes it.
+        // The set keeps the new file (path is its main file).
+        in_set_ = true;
         bool in_place = false;
         int folder = set->MainFolder();
         file_ = folder < 0 ? nullptr
@@ -254,7 +253,7 @@ bool TextFileWriter::Flush()
     return !failed_;
 }
 
-bool TextFileWriter::Commit()
+bool TextFileWriter::FlushAndClose()
 {
     if (!file_) {
         errno = EBADF;
@@ -264,13 +263,31 @@ bool TextFileWriter::Commit()
     int saved_errno = errno;
     bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (written && closed)
-        return put_in_place(temp_path_, target_);
     if (!written)
         errno = saved_errno;
+    return written && closed;
+}
+
+bool TextFileWriter::Commit()
+{
+    if (in_set_) {
+        errno = EINVAL;
+        return false;
+    }
+    if (FlushAndClose())
+        return put_in_place(temp_path_, target_);
     if (!temp_path_.empty())
         drop(temp_path_);
     return false;
+}
+
+bool TextFileWriter::Close()
+{
+    if (!in_set_) {
+        errno = EINVAL;
+        return false;
+    }
+    return FlushAndClose();
 }
 
 bool DoCopyFile(FILE *from, FILE *to, uint64_t size)

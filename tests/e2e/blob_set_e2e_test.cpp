@@ -21,6 +21,8 @@
 // of the tests compiles none of this.
 #ifndef _WIN32
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,23 +155,96 @@ std::map<std::string, std::string> contents(const TempDir &dir)
     return files;
 }
 
-// Seconds a whole decompile of bytes takes here.
-double decompile_seconds(const std::string &bytes)
+// The moments of a decompile over an earlier set at which it is killed:
+// what the folders show just then, and what the next run must find.
+enum class Moment {
+    Writing,    // new files are being written: the earlier set stands
+    Committing, // new files are being put in place: the new set is completed
+    Done,       // the commit is over: the new set stands
+};
+
+struct KillPoint {
+    const char *name;
+    bool in_blob_folder; // the event is in the blob folder, else beside the XML file
+    uint32_t mask;       // inotify's event
+    bool (*of)(const std::string &name);
+    int count; // the kill follows this event of its kind
+    Moment moment;
+};
+
+bool is_visible(const std::string &name)
 {
-    TempDir dir;
-    dir.write("db.kidsobjdb", bytes);
-    auto begin = std::chrono::steady_clock::now();
-    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
-    EXPECT_EQ(run.exit_code, 0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return name[0] != '.';
+}
+
+// A new file of the set, under its hidden name (not the record's own).
+bool is_new_file(const std::string &name)
+{
+    return name[0] == '.' && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+           name.find("-record.tmp") == std::string::npos;
+}
+
+bool is_record(const std::string &name)
+{
+    return name == ".db.kidsobjdb.xml.commit";
+}
+
+// The state of the record of the set just after a kill: "writing",
+// "commit", or "" when there is none.
+std::string record_state(const TempDir &dir)
+{
+    if (!dir.exists(".db.kidsobjdb.xml.commit"))
+        return "";
+    std::string bytes = dir.read(".db.kidsobjdb.xml.commit");
+    size_t magic = bytes.find('\0');
+    size_t tag = bytes.find('\0', magic + 1);
+    size_t state = bytes.find('\0', tag + 1);
+    return state == std::string::npos ? "cut short" : bytes.substr(tag + 1, state - tag - 1);
+}
+
+// Starts a decompile in dir and kills it right after the point's event;
+// false when the run ended before the event came.
+bool kill_at(const TempDir &dir, const KillPoint &point)
+{
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return false;
+    const std::string folder = point.in_blob_folder ? dir.file("db") : dir.path().string();
+    inotify_add_watch(watch, folder.c_str(), point.mask);
+    pid_t child = start(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    int seen = 0;
+    bool ended = false;
+    char events[64 * 1024];
+    while (seen < point.count && !ended) {
+        pollfd p = {watch, POLLIN, 0};
+        poll(&p, 1, 100);
+        ssize_t got = read(watch, events, sizeof(events));
+        for (char *e = events; got > 0 && e < events + got && seen < point.count;) {
+            const inotify_event *event = reinterpret_cast<const inotify_event *>(e);
+            if (event->len && point.of(event->name))
+                seen++;
+            e += sizeof(inotify_event) + event->len;
+        }
+        int status = 0;
+        ended = seen < point.count && waitpid(child, &status, WNOHANG) == child;
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    close(watch);
+    return !ended;
 }
 
 } // namespace
 
-// Decompiles killed at moments spread over a whole run (writing the blob
-// files, printing the XML file, putting the set in place): the next run
-// then finds the whole earlier set or the whole new one, and leaves no
-// hidden file.
+// Decompiles killed before, during and after the commit of the new set (as
+// the folders show: the first new blob file, the new XML file, the first
+// and a middle blob file put in place, the record removed): the kill lands
+// at the moment meant, and the next run, a decompile or a compile, finds
+// the whole earlier set or the whole new one, as that moment says, and
+// leaves no hidden file.
 TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
 {
     // Fewer under wine, where each start of a program costs about a second.
@@ -180,40 +255,47 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
     reference.write("db.kidsobjdb", earlier);
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
     fs::remove(reference.path() / "db.kidsobjdb");
-    const double seconds = decompile_seconds(newer);
 
-    const int kStops = e2e::WindowsPrograms() ? 8 : 16;
-    int found_earlier = 0;
-    int found_newer = 0;
-    for (int stop = 0; stop < kStops; stop++) {
-        SCOPED_TRACE("stopped after " + std::to_string(stop) + "/" + std::to_string(kStops) + " of a run");
-        TempDir dir;
-        copy_folder(reference, dir);
-        dir.write("db.kidsobjdb", newer);
-        pid_t child = start(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
-        ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds * stop / kStops));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+    const KillPoint points[] = {
+        {"first new blob file", true, IN_CREATE, is_new_file, 1, Moment::Writing},
+        {"new XML file", false, IN_CREATE, is_new_file, 1, Moment::Writing},
+        {"first blob file put in place", true, IN_MOVED_TO, is_visible, 1, Moment::Committing},
+        {"middle blob file put in place", true, IN_MOVED_TO, is_visible, kBlobs / 2, Moment::Committing},
+        {"record removed", false, IN_DELETE, is_record, 1, Moment::Done},
+    };
+    for (const KillPoint &point : points) {
+        for (bool rerun : {false, true}) {
+            SCOPED_TRACE(std::string("killed at the ") + point.name + (rerun ? ", then decompiled" : ""));
+            TempDir dir;
+            copy_folder(reference, dir);
+            dir.write("db.kidsobjdb", newer);
+            ASSERT_TRUE(kill_at(dir, point)) << "the run ended first";
+            const std::string state = record_state(dir);
+            switch (point.moment) {
+            case Moment::Writing:
+                EXPECT_EQ(state, "writing");
+                break;
+            case Moment::Committing:
+                EXPECT_EQ(state, "commit");
+                break;
+            case Moment::Done:
+                EXPECT_EQ(state, "");
+                break;
+            }
 
-        // Every other time the same decompile runs again first, over what the
-        // stopped one left.
-        if (stop % 2 == 1) {
-            e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
-            EXPECT_EQ(again.exit_code, 0);
-            EXPECT_NE(again.out.find("File successfully decompiled.\n"), std::string::npos) << again.err;
+            if (rerun) {
+                e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+                EXPECT_EQ(again.out, kDecompiled + std::string(e2e::kPrompt)) << again.err;
+            }
+            e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+            EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
+            EXPECT_EQ(run.err, "");
+            const bool earlier_stands = point.moment == Moment::Writing && !rerun;
+            EXPECT_TRUE(dir.read("db.kidsobjdb") == (earlier_stands ? earlier : newer))
+                << (earlier_stands ? "not the earlier set" : "not the new set");
+            EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
         }
-        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-        EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
-        EXPECT_EQ(run.err, "");
-        std::string compiled = dir.read("db.kidsobjdb");
-        EXPECT_TRUE(compiled == earlier || compiled == newer) << "a mixed set";
-        found_earlier += compiled == earlier;
-        found_newer += compiled == newer;
-        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     }
-    std::printf("stopped decompiles: %d left the earlier set, %d the new one\n", found_earlier, found_newer);
 }
 
 // A blob file that another program holds open without letting it be

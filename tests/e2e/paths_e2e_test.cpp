@@ -184,13 +184,27 @@ std::vector<std::string> names(const std::map<std::string, std::string> &files)
     return out;
 }
 
-std::vector<std::string> root_entries()
+// Which of the names that the conversions write (each file's and folder's
+// own name, and the hidden names beside them) stand at the root of the
+// drive (the Linux root, drive Z:). Only these names are looked at: other
+// processes may change the root meanwhile.
+std::vector<std::string> outputs_at_root(const std::map<std::string, std::string> &files)
 {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator("/"))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    std::vector<std::string> found;
+    std::vector<std::string> leaves;
+    for (const auto &file : files) {
+        for (const fs::path &part : fs::path(file.first))
+            leaves.push_back(part.string());
+    }
+    for (const auto &entry : fs::directory_iterator("/")) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string &leaf : leaves) {
+            if (name == leaf || name.compare(0, leaf.size() + 2, "." + leaf + ".") == 0)
+                found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 TEST(PathForms, EveryConversionWritesBesideItsInputWhateverThePathForm)
@@ -222,7 +236,7 @@ TEST(PathForms, EveryConversionWritesBesideItsInputWhateverThePathForm)
         }
         write_inputs(dir, *form.data);
         const std::string folder = form.folder(dir.path().string(), *form.data);
-        const std::vector<std::string> root_before = root_entries();
+        const std::vector<std::string> root_before = outputs_at_root(expected.files);
 
         const Outcome outcome = convert_all(dir, *form.data, folder, e2e::WindowsPrograms() ? '\\' : '/');
         for (size_t i = 0; i < outcome.runs.size(); i++) {
@@ -240,7 +254,7 @@ TEST(PathForms, EveryConversionWritesBesideItsInputWhateverThePathForm)
                 EXPECT_TRUE(found->second == file.second) << file.first << " differs";
             }
         }
-        EXPECT_EQ(root_entries(), root_before);
+        EXPECT_EQ(outputs_at_root(expected.files), root_before);
     }
 }
 
