@@ -233,10 +233,13 @@ struct Context {
 };
 
 // A measurement of the program and of the yardstick on the same input, and
-// the system calls of one more run of each (-1 when not counted).
+// the system calls of one more run of each (-1 when not counted). Not ok
+// when a run failed or the outputs differed: its figures then measure
+// different work.
 struct Pair {
     bench::Series series[2];
     double calls[2] = {-1, -1};
+    bool ok = true;
 };
 
 std::string with_commas(uint64_t n)
@@ -303,11 +306,9 @@ double read_total_calls(const fs::path &summary)
 }
 
 // One run of who on argument under strace; stores its total of system
-// calls in pair.calls[who]. Without strace it stores nothing.
+// calls in pair.calls[who].
 bool run_traced(Context &ctx, Who who, Pair &pair, const std::string &argument, const char *what)
 {
-    if (ctx.strace.empty())
-        return true;
     fs::path summary = ctx.logs / "strace.txt";
     bench::Series untimed;
     std::string label = std::string(kWhoName[who]) + "'s " + what + " under strace";
@@ -409,7 +410,9 @@ bool measure_blob_set(Context &ctx, BlobSetResult &result)
     std::fflush(stdout);
 
     bool ok = true;
-    for (unsigned round = 0; round <= ctx.opts.runs && ok; round++) {
+    // The round after the measured ones counts system calls, where strace is.
+    const unsigned rounds = ctx.opts.runs + (ctx.strace.empty() ? 0 : 1);
+    for (unsigned round = 0; round < rounds && ok; round++) {
         const bool traced = round == ctx.opts.runs;
         for (Who who : {kProgram, kYardstick})
             fresh_folder(ctx.RunFolder(who), gen, {kDatabase, kNames});
@@ -438,6 +441,8 @@ bool measure_blob_set(Context &ctx, BlobSetResult &result)
         for (Who who : {kProgram, kYardstick})
             fs::remove_all(ctx.RunFolder(who));
     }
+    for (Pair *pair : {&result.fresh, &result.over, &result.compile})
+        pair->ok = ok;
     print_pair("decompile into an empty folder", result.fresh);
     print_pair("decompile over an earlier set", result.over);
     if (result.with_compile)
@@ -484,6 +489,7 @@ bool measure_conversion(Context &ctx, Conversion &conversion)
     }
     for (Who who : {kProgram, kYardstick})
         fs::remove_all(ctx.RunFolder(who));
+    conversion.pair.ok = ok;
     print_pair(conversion.label.c_str(), conversion.pair);
     std::fflush(stdout);
     return ok;
@@ -513,7 +519,18 @@ void skipped(const char *what, const std::string &target, const char *why)
 
 bool measured(const Pair &pair)
 {
-    return !pair.series[kProgram].runs.empty() && !pair.series[kYardstick].runs.empty();
+    return pair.ok && !pair.series[kProgram].runs.empty() && !pair.series[kYardstick].runs.empty();
+}
+
+// Prints the heading of a measurement; false, after a note, when it has no
+// figures to judge.
+bool judged(const Pair &pair, const std::string &text)
+{
+    heading(text);
+    if (measured(pair))
+        return true;
+    std::printf("  no verdict: a run failed or the outputs differed\n");
+    return false;
 }
 
 void time_row(const Pair &pair, double limit)
@@ -552,37 +569,33 @@ void print_targets(const Context &ctx, const std::vector<BlobSetResult> &sets,
                 "verdict");
     for (const BlobSetResult &set : sets) {
         std::string count = with_commas(set.blobs);
-        if (measured(set.fresh)) {
-            heading("Decompile of " + count + " blob files into an empty folder");
+        if (judged(set.fresh, "Decompile of " + count + " blob files into an empty folder")) {
             time_row(set.fresh, kBlobDecompileTime);
             peak_row(set.fresh, kBlobDecompilePeak);
             calls_row(ctx, set.fresh, set.blobs, kBlobDecompileCalls, "system calls per blob file");
         }
-        if (measured(set.over)) {
-            heading("Decompile over an earlier set of " + count + " blob files");
+        if (judged(set.over, "Decompile over an earlier set of " + count + " blob files")) {
             time_row(set.over, kOverTime);
             double over = set.over.series[kProgram].Wall(), own = set.fresh.series[kProgram].Wall();
             row("time against its own empty-folder", format("%.3f s", over), format("%.3f s", own),
                 over / own, format("<= %.2f x", kOverOwnTime), over / own <= kOverOwnTime);
             calls_row(ctx, set.over, set.blobs, kOverCalls, "system calls per blob file");
         }
-        if (set.with_compile && measured(set.compile)) {
-            heading("Compile of an XML file naming " + count + " blob files");
+        if (set.with_compile &&
+            judged(set.compile, "Compile of an XML file naming " + count + " blob files")) {
             time_row(set.compile, kCompileTime);
             calls_row(ctx, set.compile, set.blobs, kCompileCalls, "system calls per blob file");
         }
     }
     for (const Conversion &conversion : oid) {
-        if (!measured(conversion.pair))
+        if (!judged(conversion.pair, conversion.label))
             continue;
-        heading(conversion.label);
         peak_row(conversion.pair, kOidPeak);
         time_row(conversion.pair, kOidTime);
     }
     for (const Conversion &conversion : others) {
-        if (!measured(conversion.pair))
+        if (!judged(conversion.pair, conversion.label))
             continue;
-        heading(conversion.label);
         peak_row(conversion.pair, kOtherPeak);
         time_row(conversion.pair, kOtherTime);
     }
@@ -714,6 +727,9 @@ int main(int argc, char **argv)
         return 2;
     }
     ctx.strace = find_strace();
+    // The children run in folders of their own.
+    opts.program = fs::absolute(opts.program).string();
+    opts.yardstick = fs::absolute(opts.yardstick).string();
 
     const size_t small_blobs = opts.quick ? 2000 : 20000;
     const size_t large_blobs = opts.quick ? 10000 : 100000;
@@ -796,7 +812,7 @@ int main(int argc, char **argv)
     print_targets(ctx, sets, oid, others);
     std::printf(
         "(the bench process itself peaked at %.1f MB, and a child's peak may include it; the whole bench "
-        "took %.0f s; load average at the end: %s)\n",
+        "took %.0f s; load average at the end: %.14s)\n",
         own_peak, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
         bench::ReadText("/proc/loadavg").c_str());
     if (!ctx.ok)

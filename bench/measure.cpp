@@ -118,9 +118,12 @@ bool SameFile(const fs::path &a, const fs::path &b, std::string &why)
 
 bool SameTree(const fs::path &a, const fs::path &b, std::string &why)
 {
-    std::set<std::string> names = entry_names(a);
-    if (names != entry_names(b)) {
-        why = "the folders " + a.string() + " and " + b.string() + " hold different names";
+    std::set<std::string> names = entry_names(a), names_b = entry_names(b);
+    if (names != names_b) {
+        auto diff = std::mismatch(names.begin(), names.end(), names_b.begin(), names_b.end());
+        bool in_a = diff.first != names.end() && (diff.second == names_b.end() || *diff.first < *diff.second);
+        why = (in_a ? (a / *diff.first) : (b / *diff.second)).string() + " has no counterpart in " +
+              (in_a ? b : a).string();
         return false;
     }
     for (const std::string &name : names) {
