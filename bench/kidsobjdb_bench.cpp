@@ -41,7 +41,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +48,7 @@
 #include "bench/crack_timing.h"
 #include "bench/kidsobjdb_generate.h"
 #include "bench/kidsobjdb_straight_writer.h"
+#include "bench/measure.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/MtlFile.h"
 #include "converters/word_lists.h"
@@ -154,115 +154,13 @@ struct Options {
     std::string work;
 };
 
-// The runs of one measurement.
-struct Series {
-    std::vector<bench::ChildRun> runs;
-
-    double Wall() const
-    {
-        return Median([](const bench::ChildRun &r) { return r.wall_s; });
-    }
-    double Cpu() const
-    {
-        return Median([](const bench::ChildRun &r) { return r.cpu_s; });
-    }
-    double MinWall() const { return Extreme(false); }
-    double MaxWall() const { return Extreme(true); }
-    double Peak() const
-    {
-        double peak = 0;
-        for (const bench::ChildRun &r : runs)
-            peak = std::max(peak, r.peak_mb);
-        return peak;
-    }
-
-private:
-    template <typename F> double Median(F f) const
-    {
-        std::vector<double> values;
-        for (const bench::ChildRun &r : runs)
-            values.push_back(f(r));
-        return bench::Median(values);
-    }
-    double Extreme(bool max) const
-    {
-        double value = runs.empty() ? 0 : runs[0].wall_s;
-        for (const bench::ChildRun &r : runs)
-            value = max ? std::max(value, r.wall_s) : std::min(value, r.wall_s);
-        return value;
-    }
-};
-
-std::string read_text(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using bench::Series;
 
 // Runs a child whose streams go to out.txt and err.txt in dir; false, after
 // a message, when it did not exit with 0.
 bool run(Series &series, const std::vector<std::string> &argv, const fs::path &dir, const char *what)
 {
-    fs::path out = dir / "out.txt";
-    fs::path err = dir / "err.txt";
-    bench::ChildRun result = bench::RunChild(argv, dir.string(), out.string(), err.string());
-    series.runs.push_back(result);
-    if (result.ended && result.exit_code == 0)
-        return true;
-    std::printf("  %s did not succeed (exit %d): %s\n", what, result.exit_code, read_text(err).c_str());
-    return false;
-}
-
-// Byte-for-byte comparison of two files, in chunks; why says where they differ.
-bool same_file(const fs::path &a, const fs::path &b, std::string &why)
-{
-    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
-    if (!in_a || !in_b) {
-        why = "cannot open " + (in_a ? b : a).string();
-        return false;
-    }
-    static std::vector<char> chunk_a(1 << 20), chunk_b(1 << 20); // once: blob files are many
-    uint64_t offset = 0;
-    while (true) {
-        in_a.read(chunk_a.data(), std::streamsize(chunk_a.size()));
-        in_b.read(chunk_b.data(), std::streamsize(chunk_b.size()));
-        size_t got_a = size_t(in_a.gcount()), got_b = size_t(in_b.gcount());
-        size_t common = std::min(got_a, got_b);
-        auto diff = std::mismatch(chunk_a.begin(), chunk_a.begin() + std::ptrdiff_t(common), chunk_b.begin());
-        if (diff.first != chunk_a.begin() + std::ptrdiff_t(common) || got_a != got_b) {
-            why = a.string() + " and " + b.string() + " differ at byte " +
-                  std::to_string(offset + uint64_t(diff.first - chunk_a.begin()));
-            return false;
-        }
-        if (got_a == 0)
-            return true;
-        offset += got_a;
-    }
-}
-
-std::set<std::string> file_names(const fs::path &dir)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir, error))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The same file names in both folders (a missing folder is empty), each
-// file the same bytes.
-bool same_folder(const fs::path &a, const fs::path &b, std::string &why)
-{
-    std::set<std::string> names = file_names(a);
-    if (names != file_names(b)) {
-        why = "the blob folders " + a.string() + " and " + b.string() + " hold different file names";
-        return false;
-    }
-    for (const std::string &name : names) {
-        if (!same_file(a / name, b / name, why))
-            return false;
-    }
-    return true;
+    return bench::RunMeasured(series, argv, dir, dir / "out.txt", dir / "err.txt", what);
 }
 
 struct Counts {
@@ -274,7 +172,7 @@ Counts read_counts(const fs::path &out)
 {
     Counts counts;
     // The line the child prints last, after what the converters print.
-    std::string text = read_text(out);
+    std::string text = bench::ReadText(out);
     size_t line = text.rfind("rows ");
     if (line == std::string::npos)
         return counts;
@@ -325,7 +223,7 @@ bool measure_database(const Options &opts, const std::string &exe, const fs::pat
              "generate"))
         return false;
     unsigned long objects = 0, names = 0;
-    std::sscanf(read_text(gen / "out.txt").c_str(), "objects %lu names %lu", &objects, &names);
+    std::sscanf(bench::ReadText(gen / "out.txt").c_str(), "objects %lu names %lu", &objects, &names);
     fs::copy_file(gen / kDatabase, prog / kDatabase, fs::copy_options::overwrite_existing);
     fs::copy_file(gen / kNames, prog / kNames, fs::copy_options::overwrite_existing);
     result.binary_mb = mb_of(fs::file_size(gen / kDatabase));
@@ -341,8 +239,8 @@ bool measure_database(const Options &opts, const std::string &exe, const fs::pat
                   (writer / kXml).string()},
                  writer, "the straight writer");
         std::string why;
-        if (ok &&
-            !(same_file(prog / kXml, writer / kXml, why) && same_folder(prog / "db", writer / "db", why))) {
+        if (ok && !(bench::SameFile(prog / kXml, writer / kXml, why) &&
+                    bench::SameTree(prog / "db", writer / "db", why))) {
             std::printf("  CHECK FAILED: the straight writer's output is not the program's: %s\n",
                         why.c_str());
             ok = false;
@@ -354,7 +252,7 @@ bool measure_database(const Options &opts, const std::string &exe, const fs::pat
         result.xml_mb = mb_of(fs::file_size(prog / kXml));
 
         ok = run(result.compile, {opts.program, kXml}, prog, "the compile");
-        if (ok && !same_file(prog / kDatabase, gen / kDatabase, why)) {
+        if (ok && !bench::SameFile(prog / kDatabase, gen / kDatabase, why)) {
             std::printf("  CHECK FAILED: the compiled database is not the input: %s\n", why.c_str());
             ok = false;
         }
@@ -493,7 +391,7 @@ int main(int argc, char **argv)
     fs::create_directories(work);
 
     std::printf("program %s\nwork folder %s\n", opts.program.c_str(), work.string().c_str());
-    std::printf("load average at start: %s", read_text("/proc/loadavg").c_str());
+    std::printf("load average at start: %s", bench::ReadText("/proc/loadavg").c_str());
     std::printf("%u run(s) per database; medians, (min-max) of wall time; peak is the most of any run\n\n",
                 opts.runs);
     std::fflush(stdout);

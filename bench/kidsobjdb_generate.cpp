@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <unordered_set>
 
 #include "converters/name_hash.h"
 
@@ -59,7 +60,7 @@ float float_of(uint32_t bits)
 
 class Generator {
 public:
-    explicit Generator(std::vector<std::string> &names) : names_(names) {}
+    Generator(std::vector<std::string> &names, bool blobs) : names_(names), blobs_(blobs) {}
 
     // A hash that master.bin names (named) or a random one it does not.
     uint32_t named_or_random(bool named, const std::string &name)
@@ -88,7 +89,8 @@ public:
             return object;
 
         for (unsigned slot = 0; slot < 14; slot++) {
-            if ((slot == 11 && n % 4 != 0) || (slot == 12 && n % 3 != 0) || (slot == 13 && n % 5 != 0))
+            if ((slot == 11 && (n % 4 != 0 || !blobs_)) || (slot == 12 && n % 3 != 0) ||
+                (slot == 13 && n % 5 != 0))
                 continue;
             KidsODBColumn column;
             column.name = named_or_random(rng_() % 5 != 0, column_name(slot, rng_() % kColumnNameVariants));
@@ -209,6 +211,7 @@ private:
 
     std::mt19937 rng_{1};
     std::vector<std::string> &names_;
+    bool blobs_;
 };
 
 void put32(std::string &out, uint32_t value)
@@ -219,7 +222,7 @@ void put32(std::string &out, uint32_t value)
 
 } // namespace
 
-void GenerateMixed(KidsObjDBFile &file, size_t target, std::vector<std::string> &names)
+void GenerateMixed(KidsObjDBFile &file, size_t target, std::vector<std::string> &names, bool blobs)
 {
     file.Reset();
     file.version = 100;
@@ -235,7 +238,7 @@ void GenerateMixed(KidsObjDBFile &file, size_t target, std::vector<std::string> 
     for (unsigned k = 0; k < kParentFiles; k++)
         names.push_back(parent_file_name(k));
 
-    Generator generator(names);
+    Generator generator(names, blobs);
     size_t size = 28;
     for (uint32_t n = 0; size < target; n++) {
         file.objects.push_back(generator.object(n, &size));
@@ -260,6 +263,42 @@ void GenerateInt8Column(KidsObjDBFile &file, size_t rows, std::vector<std::strin
         b.value = uint8_t(rng());
     object.columns.push_back(std::move(column));
     file.objects.push_back(std::move(object));
+}
+
+void GenerateBlobColumns(KidsObjDBFile &file, size_t count, std::vector<std::string> &names)
+{
+    const unsigned kPerObject = 10;
+    file.Reset();
+    file.version = 100;
+    names.push_back("BlobHolder");
+    for (unsigned c = 0; c < kPerObject; c++)
+        names.push_back("blob_data_" + std::to_string(c));
+    std::mt19937 rng(3);
+    std::unordered_set<uint32_t> taken; // object hashes: equal ones would share file names
+    size_t made = 0;
+    for (uint32_t n = 0; made < count; n++) {
+        const std::string name = "blob_holder_" + std::to_string(n);
+        if (!taken.insert(name_hash(name)).second)
+            continue;
+        KidsODBObject object;
+        object.name = name_hash(name);
+        object.type = name_hash("BlobHolder");
+        object.version = 1;
+        if (n % 2 == 0)
+            names.push_back(name);
+        for (unsigned c = 0; c < kPerObject && made < count; c++, made++) {
+            KidsODBColumn column;
+            column.name = name_hash("blob_data_" + std::to_string(c));
+            column.type = KIDSODB_UINT8;
+            column.values8.resize(128 + rng() % 256);
+            for (KidsODBValue8 &b : column.values8)
+                b.value = uint8_t(rng());
+            column.values8.front().value = 0; // a 0 before the end: never a string
+            column.values8.back().value = 1;
+            object.columns.push_back(std::move(column));
+        }
+        file.objects.push_back(std::move(object));
+    }
 }
 
 bool WriteNamesFile(const std::string &path, const std::vector<std::string> &names)

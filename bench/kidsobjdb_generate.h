@@ -16,8 +16,16 @@ namespace bench {
 // objects with and without a parent, columns of every type, strings (some
 // that XML escapes), string lists, short byte columns written row by row,
 // blob columns, floats of every kind of bits, and names that master.bin
-// knows next to hashes it does not. Appends the names to names.
-void GenerateMixed(KidsObjDBFile &file, size_t target, std::vector<std::string> &names);
+// knows next to hashes it does not. Appends the names to names. Without
+// blobs, no column is long enough to go to a blob file.
+void GenerateMixed(KidsObjDBFile &file, size_t target, std::vector<std::string> &names, bool blobs = true);
+
+// Fills file with count byte columns of 128 to 383 bytes, ten to an
+// object, each written to a blob file of its own: no two files' names are
+// alike, in any letter case. Half the objects have names that master.bin
+// knows (appended to names, with the columns' names), the others show their
+// hash.
+void GenerateBlobColumns(KidsObjDBFile &file, size_t count, std::vector<std::string> &names);
 
 // Fills file with one object holding one int8 column of rows rows, named
 // by names appended to names.
