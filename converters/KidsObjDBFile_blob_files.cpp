@@ -60,48 +60,25 @@ bool is_device_name(const std::string &stem)
     return false;
 }
 
-// Reads the blob file name through reader, named by the "Rows" element at
-// line, into column, or only measures it when column is null; *size
-// receives its size. A file of more than room bytes is refused, with the
-// message of a file too large for any column when it is, and otherwise with
-// that of a database too large for its binary form. False after a message.
-bool read_blob_file(KidsODBColumn *column, KidsODBBlobReader &reader, const std::string &name, int line,
-                    uint64_t room, const std::string &object_text, const std::string &column_text,
-                    uint64_t *size)
+// Says why the blob file name, named by the "Rows" element at line, cannot
+// be read: it is no regular file, or it holds more bytes (size) than a
+// column or than the room left in the database's binary form. False.
+bool refuse_blob_file(KidsODBBlobReader &reader, const std::string &name, int line, Utils::EntryRead result,
+                      uint64_t size, uint64_t room, const std::string &object_text,
+                      const std::string &column_text)
 {
-    // Only a regular file itself is read, never through a link; a file
-    // allowed no byte is only measured.
-    uint8_t *data = nullptr;
-    uint64_t max_size = column ? std::min(room, kMaxColumnBytes) : 0;
     const std::string path = reader.EntryPath(name);
-    switch (reader.Read(name, line, max_size, &data, size)) {
-    case Utils::EntryRead::Done: {
-        std::unique_ptr<uint8_t[]> bytes(data);
-        if (column)
-            kidsodb_set_column_bytes(*column, bytes.get(), size_t(*size));
-        return true;
-    }
-    case Utils::EntryRead::NotAFile:
+    if (result == Utils::EntryRead::NotAFile) {
         DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
                     "directory, but \"%s\" is a link or not a regular file.\n",
                     line, path.c_str());
-        return false;
-    case Utils::EntryRead::TooLarge:
-        if (*size > kMaxColumnBytes) {
-            DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.\n", line,
-                        path.c_str());
-            return false;
-        }
-        if (*size > room) {
-            DebugPrintf(
-                "Error in <Rows> at line %d. The file \"%s\" makes the database too large for its binary "
-                "form, which holds less than 4 GiB (column \"%s\" of object \"%s\").\n",
-                line, path.c_str(), column_text.c_str(), object_text.c_str());
-            return false;
-        }
-        return !column; // measured
-    case Utils::EntryRead::Failed:
-        break;
+    } else if (result == Utils::EntryRead::TooLarge && size > kMaxColumnBytes) {
+        DebugPrintf("Error in <Rows> at line %d. The file \"%s\" is too large for a column.\n", line,
+                    path.c_str());
+    } else if (result == Utils::EntryRead::TooLarge && size > room) {
+        DebugPrintf("Error in <Rows> at line %d. The file \"%s\" makes the database too large for its binary "
+                    "form, which holds less than 4 GiB (column \"%s\" of object \"%s\").\n",
+                    line, path.c_str(), column_text.c_str(), object_text.c_str());
     }
     return false;
 }
@@ -314,30 +291,44 @@ bool kidsodb_recover_blob_set(const std::string &path, const std::string &blob_d
     return false;
 }
 
+bool KidsODBBlobReader::OpenFolder(const std::string &name, int line)
+{
+    if (folder_.IsOpen())
+        return true;
+    if (const char *reason = blob_folder_refusal(blob_dir_)) {
+        DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" cannot be used: %s.", line,
+                    blob_dir_.c_str(), reason);
+        return false;
+    }
+    // The blob folder may come from anywhere: a link as the folder, or in
+    // it, could lead to any file of the system.
+    if (!folder_.Open(blob_dir_, true)) {
+        if (errno == ELOOP) {
+            DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" is a link, which is never "
+                        "followed.",
+                        line, blob_dir_.c_str());
+        } else {
+            const char *reason = std::strerror(errno);
+            DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s",
+                        EntryPath(name).c_str(), reason);
+        }
+        return false;
+    }
+    return true;
+}
+
+Utils::EntryRead KidsODBBlobReader::Measure(const std::string &name, int line, uint64_t *size)
+{
+    if (!OpenFolder(name, line))
+        return Utils::EntryRead::Failed;
+    return Utils::MeasureFolderEntry(folder_, name, size, true);
+}
+
 Utils::EntryRead KidsODBBlobReader::Read(const std::string &name, int line, uint64_t max_size, uint8_t **data,
                                          uint64_t *size)
 {
-    if (!folder_.IsOpen()) {
-        if (const char *reason = blob_folder_refusal(blob_dir_)) {
-            DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" cannot be used: %s.", line,
-                        blob_dir_.c_str(), reason);
-            return Utils::EntryRead::Failed;
-        }
-        // The blob folder may come from anywhere: a link as the folder, or in
-        // it, could lead to any file of the system.
-        if (!folder_.Open(blob_dir_, true)) {
-            if (errno == ELOOP) {
-                DebugPrintf("Error in <Rows> at line %d. The blob directory \"%s\" is a link, which is never "
-                            "followed.",
-                            line, blob_dir_.c_str());
-            } else {
-                const char *reason = std::strerror(errno);
-                DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s",
-                            EntryPath(name).c_str(), reason);
-            }
-            return Utils::EntryRead::Failed;
-        }
-    }
+    if (!OpenFolder(name, line))
+        return Utils::EntryRead::Failed;
     return Utils::ReadFolderEntry(folder_, name, max_size, data, size, true);
 }
 
@@ -345,8 +336,12 @@ bool KidsODBCompileState::AddBlobFile(KidsODBColumn &column, const std::string &
                                       const std::string &column_text)
 {
     uint64_t size = 0;
-    if (!read_blob_file(nullptr, blob_reader_, name, line, size_.Room(), object_text_, column_text, &size))
-        return false;
+    Utils::EntryRead measured = blob_reader_.Measure(name, line, &size);
+    if (measured == Utils::EntryRead::Done && (size > kMaxColumnBytes || size > size_.Room()))
+        measured = Utils::EntryRead::TooLarge;
+    if (measured != Utils::EntryRead::Done)
+        return refuse_blob_file(blob_reader_, name, line, measured, size, size_.Room(), object_text_,
+                                column_text);
     size_.AddRows(size); // measured within the room
     blob_files_.push_back({&column, name, line, object_text_, column_text, size});
     return true;
@@ -358,10 +353,15 @@ bool KidsODBCompileState::ReadBlobFiles()
         // A file that has grown since it was measured may take what is left,
         // in whole 4-byte steps, so that its record's padding still fits.
         uint64_t room = file.size + (size_.Room() & ~uint64_t(3));
+        uint8_t *data = nullptr;
         uint64_t size = 0;
-        if (!read_blob_file(file.column, blob_reader_, file.name, file.line, room, file.object_text,
-                            file.column_text, &size))
-            return false;
+        Utils::EntryRead read =
+            blob_reader_.Read(file.name, file.line, std::min(room, kMaxColumnBytes), &data, &size);
+        if (read != Utils::EntryRead::Done)
+            return refuse_blob_file(blob_reader_, file.name, file.line, read, size, room, file.object_text,
+                                    file.column_text);
+        std::unique_ptr<uint8_t[]> bytes(data);
+        kidsodb_set_column_bytes(*file.column, bytes.get(), size_t(size));
         if (size > file.size)
             size_.AddRows((size - file.size + 3) & ~uint64_t(3));
     }

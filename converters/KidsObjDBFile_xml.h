@@ -85,15 +85,21 @@ class KidsODBBlobReader {
 public:
     explicit KidsODBBlobReader(const std::string &blob_dir) : blob_dir_(blob_dir) {}
 
-    // Reads the blob file name as Utils::ReadFolderEntry does (max_size 0
-    // only measures it); line is the "Rows" element's, for messages. Failed
-    // after a message also when the blob folder cannot be used.
+    // Measures the blob file name as Utils::MeasureFolderEntry does; line is
+    // the "Rows" element's, for messages. Failed after a message also when
+    // the blob folder cannot be used.
+    Utils::EntryRead Measure(const std::string &name, int line, uint64_t *size);
+    // Reads the blob file name as Utils::ReadFolderEntry does, else as
+    // Measure.
     Utils::EntryRead Read(const std::string &name, int line, uint64_t max_size, uint8_t **data,
                           uint64_t *size);
     // The path of the blob file name, for messages.
     std::string EntryPath(const std::string &name) const { return Utils::MakePathString(blob_dir_, name); }
 
 private:
+    // Opens the blob folder at the first use; false after a message.
+    bool OpenFolder(const std::string &name, int line);
+
     std::string blob_dir_;
     Platform::Folder folder_;
 };

@@ -73,11 +73,20 @@ public:
 
     EntryKind Kind(const std::string &name) const;
 
-    // Opens the regular file name for reading ("rb"). A link is never
-    // followed: NULL with errno ELOOP for a link, EISDIR for a folder and
-    // EINVAL for anything else that is no regular file, checked on the file
-    // opened; otherwise the error of the open.
-    FILE *OpenRead(const std::string &name) const;
+    // The size of the regular file name, as the entry itself says (a link
+    // is not followed). 0, or -1 with errno ELOOP for a link, EISDIR for a
+    // folder, EINVAL for anything else that is no regular file, or the
+    // error of the look.
+    int Measure(const std::string &name, uint64_t *size) const;
+
+    // Reads the whole regular file name, of at most max_size bytes, into a
+    // new[] buffer (*data, its length in *size), through one open that never
+    // follows a link; the kind and size are those of the file opened, so a
+    // pipe or a device is never read or waited on. 0, or -1 with errno
+    // ELOOP, EISDIR or EINVAL as Measure says, EFBIG when the file is larger
+    // than max_size (*size is its size), ENOMEM when no buffer can be had,
+    // EIO when it gives fewer bytes than its size, or the system's error.
+    int ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data, uint64_t *size) const;
 
     // Creates the new file temp_name exclusively (EEXIST when the name is
     // taken) and opens it for binary writing, to take name's place once

@@ -235,27 +235,6 @@ bool write_and_close(FILE *file, const void *data, uint64_t size)
     return error == 0;
 }
 
-// Reads the whole file, of at most max_size bytes, and closes it; false
-// with errno set (EFBIG when it is larger).
-bool read_bounded(FILE *file, uint64_t max_size, std::string *bytes)
-{
-    char chunk[64 * 1024];
-    size_t got;
-    bool fits = true;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        if (bytes->size() + got > max_size) {
-            fits = false;
-            break;
-        }
-        bytes->append(chunk, got);
-    }
-    int error = std::ferror(file) ? errno : fits ? 0 : EFBIG;
-    std::fclose(file);
-    if (error != 0)
-        errno = error;
-    return error == 0;
-}
-
 // Puts the new file temp of a stopped commit in the place of target, its
 // earlier file kept aside as backup first, then removes backup (once more
 // is harmless). Only a regular file is put in place: anything else under a
@@ -767,12 +746,17 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
     // Bounded by the files its folders hold: a record of this program's
     // names no more files than they do.
     const size_t files = main_names.size() + owned_names.size();
-    std::string bytes;
-    FILE *file = main_folder.OpenRead(record_name);
-    if (!file)
-        return errno == ENOENT ? Recovery::Done : Recovery::Failed;
-    if (!read_bounded(file, kMaxHeadBytes + uint64_t(files) * kMaxEntryBytes, &bytes))
-        return errno == EFBIG ? Recovery::Unusable : Recovery::Failed;
+    uint8_t *data = nullptr;
+    uint64_t size = 0;
+    if (main_folder.ReadWhole(record_name, kMaxHeadBytes + uint64_t(files) * kMaxEntryBytes, &data, &size) !=
+        0) {
+        if (errno == ENOENT)
+            return Recovery::Done;
+        return errno == EFBIG || errno == ELOOP || errno == EISDIR || errno == EINVAL ? Recovery::Unusable
+                                                                                      : Recovery::Failed;
+    }
+    std::unique_ptr<uint8_t[]> held(data);
+    std::string_view bytes(reinterpret_cast<const char *>(data), size_t(size));
     Record record;
     switch (parse(bytes, main_name, owned_name, files, &record)) {
     case Parsed::Invalid:

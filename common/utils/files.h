@@ -61,9 +61,9 @@ uint8_t *ReadFileFrom(const std::string &path, uint64_t offset, uint64_t size, b
 // and a byte-order mark stay). False, text untouched, when it cannot be read.
 bool ReadTextFile(const std::string &path, std::string &text, bool show_error = true);
 
-// How ReadFolderEntry ended.
+// How ReadFolderEntry and MeasureFolderEntry ended.
 enum class EntryRead {
-    Done,     // *data holds the whole file
+    Done,     // *data holds the whole file (ReadFolderEntry), *size its size
     NotAFile, // a link, a folder or anything else that is no regular file
     TooLarge, // more than the bytes allowed
     Failed,   // it cannot be opened or read (reported with show_error)
@@ -72,12 +72,18 @@ enum class EntryRead {
 // Reads the whole file name of a folder that came with the data, where a
 // link could lead anywhere: a link is never followed, and the file opened
 // must be a regular file of at most max_size bytes (a pipe or a device is
-// never opened). Done: *data is a new[] buffer and *size its length.
+// never read). Done: *data is a new[] buffer and *size its length.
 // TooLarge: *size is the file's length. NotAFile and TooLarge print nothing,
 // so that the caller can say why; Failed prints what ReadFile prints, for
 // the entry's path.
 EntryRead ReadFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t max_size,
                           uint8_t **data, uint64_t *size, bool show_error = true);
+
+// The size of the file name of such a folder, as ReadFolderEntry would find
+// it, without opening it: Done, NotAFile, or Failed (reported as a failed
+// open with show_error).
+EntryRead MeasureFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t *size,
+                             bool show_error = true);
 
 // --- Directories -----------------------------------------------------------
 

@@ -100,30 +100,38 @@ uint8_t *ReadFile(const std::string &path, uint64_t *size, bool show_error)
 EntryRead ReadFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t max_size,
                           uint8_t **data, uint64_t *size, bool show_error)
 {
-    const std::string path = folder.EntryPath(name);
-    FILE *file = folder.OpenRead(name);
-    if (!file) {
-        if (errno == ELOOP || errno == EISDIR || errno == EINVAL)
-            return EntryRead::NotAFile;
-        open_failure(path, show_error);
-        return EntryRead::Failed;
-    }
-    uint64_t length = 0;
-    if (!measure(file, &length)) {
-        close_after_failure(file, path, show_error);
-        return EntryRead::Failed;
-    }
-    if (length > max_size) {
-        std::fclose(file);
-        *size = length;
+    if (folder.ReadWhole(name, max_size, data, size) == 0)
+        return EntryRead::Done;
+    switch (errno) {
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+        return EntryRead::NotAFile;
+    case EFBIG:
         return EntryRead::TooLarge;
-    }
-    uint8_t *buffer = read_and_close(file, length, path, show_error);
-    if (!buffer)
+    case ENOMEM:
+        if (show_error)
+            DebugPrintf("Out of memory.\n");
+        read_failure(folder.EntryPath(name), show_error);
         return EntryRead::Failed;
-    *data = buffer;
-    *size = length;
-    return EntryRead::Done;
+    case EIO:
+        read_failure(folder.EntryPath(name), show_error);
+        return EntryRead::Failed;
+    default:
+        open_failure(folder.EntryPath(name), show_error);
+        return EntryRead::Failed;
+    }
+}
+
+EntryRead MeasureFolderEntry(const Platform::Folder &folder, const std::string &name, uint64_t *size,
+                             bool show_error)
+{
+    if (folder.Measure(name, size) == 0)
+        return EntryRead::Done;
+    if (errno == ELOOP || errno == EISDIR || errno == EINVAL)
+        return EntryRead::NotAFile;
+    open_failure(folder.EntryPath(name), show_error);
+    return EntryRead::Failed;
 }
 
 uint8_t *ReadFileFrom(const std::string &path, uint64_t offset, uint64_t size, bool show_error)

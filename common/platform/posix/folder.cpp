@@ -3,10 +3,12 @@
 #include "common/platform/folder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,34 +124,69 @@ EntryKind Folder::Kind(const std::string &name) const
     return EntryKind::Special;
 }
 
-FILE *Folder::OpenRead(const std::string &name) const
+// errno for an entry of mode that is no regular file.
+static int not_a_file(mode_t mode)
 {
-    // Looked at first, so that a device or a pipe is never opened at all;
-    // checked again on what was opened, in case the entry changed meanwhile.
-    switch (Kind(name)) {
-    case EntryKind::Missing:
-        if (errno != ENOENT)
-            return nullptr;
-        break; // the open reports it
-    case EntryKind::File:
-        break;
-    case EntryKind::Folder:
-        errno = EISDIR;
-        return nullptr;
-    case EntryKind::Link:
-        errno = ELOOP;
-        return nullptr;
-    case EntryKind::Special:
-        errno = EINVAL;
-        return nullptr;
+    return S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
+int Folder::Measure(const std::string &name, uint64_t *size) const
+{
+    if (!single(name))
+        return -1;
+    struct stat st;
+    if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = not_a_file(st.st_mode);
+        return -1;
     }
+    *size = uint64_t(st.st_size);
+    return 0;
+}
+
+int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data, uint64_t *size) const
+{
+    if (!single(name))
+        return -1;
+    // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; it
+    // is then refused by its kind, as is anything else but a regular file.
     int fd = openat(fd_of(handle_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && Kind(name) == EntryKind::Link)
-            errno = ELOOP;
-        return nullptr;
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        CloseFailing(fd);
+        return -1;
     }
-    return RegularFileStream(fd, "rb");
+    int error = 0;
+    uint8_t *buffer = nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        error = not_a_file(st.st_mode);
+    } else if ((*size = uint64_t(st.st_size)) > max_size) {
+        error = EFBIG;
+    } else if (*size > SIZE_MAX || !(buffer = new (std::nothrow) uint8_t[*size ? size_t(*size) : 1])) {
+        error = ENOMEM;
+    } else {
+        for (uint64_t got = 0; got < *size && error == 0;) {
+            size_t chunk = *size - got > (uint64_t(1) << 30) ? size_t(1) << 30 : size_t(*size - got);
+            ssize_t n = read(fd, buffer + got, chunk);
+            if (n > 0)
+                got += uint64_t(n);
+            else if (n == 0)
+                error = EIO; // shorter than its size said
+            else if (errno != EINTR)
+                error = errno;
+        }
+    }
+    close(fd);
+    if (error != 0) {
+        delete[] buffer;
+        errno = error;
+        return -1;
+    }
+    *data = buffer;
+    return 0;
 }
 
 FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,

@@ -5,6 +5,10 @@
 #include "common/platform/folder.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <io.h>
+#include <new>
 
 #include <windows.h>
 
@@ -105,11 +109,52 @@ EntryKind Folder::Kind(const std::string &name) const
     return EntryKind::File;
 }
 
-FILE *Folder::OpenRead(const std::string &name) const
+int Folder::Measure(const std::string &name, uint64_t *size) const
+{
+    std::wstring wide;
+    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
+        return -1;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+        return fail_with_system_error();
+    if (data.dwFileAttributes &
+        (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        errno = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? ELOOP
+                : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)   ? EISDIR
+                                                                       : EINVAL;
+        return -1;
+    }
+    *size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return 0;
+}
+
+int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data, uint64_t *size) const
 {
     if (!single(name))
-        return nullptr;
-    return OpenEntryNoFollow(EntryPath(name), "rb");
+        return -1;
+    FILE *file = OpenEntryNoFollow(EntryPath(name), "rb");
+    if (!file)
+        return -1;
+    int error = 0;
+    uint8_t *buffer = nullptr;
+    int64_t length = _filelengthi64(_fileno(file));
+    if (length < 0) {
+        error = errno;
+    } else if ((*size = uint64_t(length)) > max_size) {
+        error = EFBIG;
+    } else if (*size > SIZE_MAX || !(buffer = new (std::nothrow) uint8_t[*size ? size_t(*size) : 1])) {
+        error = ENOMEM;
+    } else if (*size != 0 && std::fread(buffer, 1, size_t(*size), file) != *size) {
+        error = std::ferror(file) ? errno : EIO;
+    }
+    std::fclose(file);
+    if (error != 0) {
+        delete[] buffer;
+        errno = error;
+        return -1;
+    }
+    *data = buffer;
+    return 0;
 }
 
 FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
