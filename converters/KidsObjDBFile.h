@@ -22,8 +22,6 @@
 
 #include "common/BaseFile.h"
 
-struct KidsODBBlobPlan;
-
 // Column type codes. DO NOT CHANGE THESE VALUES: they are stored in the file.
 // Codes 6, 7, 9, 11 and every code above 13 are invalid. Each valid code has
 // its entry in kidsodb_column_types (KidsObjDBFile_columns.h).
@@ -132,8 +130,8 @@ private:
     uint64_t total_ = sizeof(KidsODBHeader);
 };
 
-// What compiling one document keeps besides the database (defined with the
-// XML form).
+// What compiling one document keeps besides the database (a private part of
+// the XML form).
 class KidsODBCompileState;
 
 // Keeps the blob file names of one decompilation unique: names are compared
@@ -182,11 +180,10 @@ struct KidsODBColumn {
 
     // Appends a "Column" element to parent and returns it; null when a blob
     // file cannot be written. object_name is the object's name text, which
-    // names its blob files. With blob_plan, a column in the blob form takes
-    // the next name of the plan, whose files are written already; without
-    // it, the column writes its own blob file, replacing the earlier one.
-    TiXmlElement *Decompile(TiXmlNode *parent, const std::string &object_name, const std::string &blob_dir,
-                            KidsODBBlobPlan *blob_plan = nullptr) const;
+    // names its blob file: a column in the blob form writes it, replacing
+    // the earlier one.
+    TiXmlElement *Decompile(TiXmlNode *parent, const std::string &object_name,
+                            const std::string &blob_dir) const;
     // Reads a "Column" element; false after a message. state, when given,
     // counts the column into the database's binary size, refusing it when
     // the file would grow too large, and keeps its blob file to be read with
@@ -205,10 +202,10 @@ struct KidsODBObject {
     bool has_parent = false;
     std::vector<KidsODBColumn> columns;
 
-    // Appends an "Object" element to parent and returns it; null when one of
-    // its columns fails. blob_plan as for a column.
-    TiXmlElement *Decompile(TiXmlNode *parent, const std::string &blob_dir,
-                            KidsODBBlobPlan *blob_plan = nullptr) const;
+    // Appends an "Object" element to parent and returns it; null when the
+    // blob file of one of its columns cannot be written (then none is
+    // replaced).
+    TiXmlElement *Decompile(TiXmlNode *parent, const std::string &blob_dir) const;
     // Reads an "Object" element; false after a message. state as for a
     // column.
     bool Compile(const TiXmlElement *root, const std::string &blob_dir, KidsODBCompileState *state = nullptr);
@@ -289,6 +286,10 @@ public:
 // ("./" when the path has none) joined with the file name cut before the last
 // occurrence of suffix (any letter case), or with "_BIN" appended to it.
 std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix);
+
+// Why the blob folder at blob_dir cannot hold blob files (a reason to print
+// after "cannot be used: "); NULL when it can.
+const char *kidsodb_blob_folder_refusal(const std::string &blob_dir);
 
 // Returns the blob file name of a column: the object's and the column's name
 // texts joined by "_" with ".bin", every character that cannot stand in a

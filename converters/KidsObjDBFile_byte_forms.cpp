@@ -9,7 +9,8 @@
 #include "common/debug.h"
 #include "common/platform/paths.h"
 #include "converters/KidsObjDBFile.h"
-#include "converters/KidsObjDBFile_xml.h"
+#include "converters/KidsObjDBFile_byte_forms.h"
+#include "converters/KidsObjDBFile_compile_state.h"
 
 namespace {
 
@@ -106,15 +107,31 @@ size_t KidsODBColumn::GetStringArray(std::vector<std::string> &list) const
     return list.size();
 }
 
+const char *kidsodb_rows_attribute(KidsODBRowsKind kind)
+{
+    switch (kind) {
+    case KidsODBRowsKind::String:
+        return "value";
+    case KidsODBRowsKind::StringList:
+        return "multi_str";
+    case KidsODBRowsKind::BlobFile:
+        return "binary";
+    case KidsODBRowsKind::PerByte:
+        break;
+    }
+    return nullptr;
+}
+
 KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column)
 {
     KidsODBRowsForm form;
+    if (column.type != KIDSODB_UINT8)
+        return form;
     size_t count = column.values8.size();
     if (column.IsString()) {
         std::string text = column_bytes(column, count - 1);
         if (kidsobjdb_xml_safe(text)) {
-            form.used = true;
-            form.attribute = "value";
+            form.kind = KidsODBRowsKind::String;
             form.text = std::move(text);
             return form;
         }
@@ -128,17 +145,14 @@ KidsODBRowsForm kidsodb_rows_form(const KidsODBColumn &column)
         // blanks at their ends, and reads "NULL" as empty: use it only when
         // it reads back to the same bytes.
         if (kidsobjdb_xml_safe(text) && multi_str_bytes(text) == column_bytes(column, count)) {
-            form.used = true;
-            form.attribute = "multi_str";
+            form.kind = KidsODBRowsKind::StringList;
             form.text = std::move(text);
             return form;
         }
     }
 
-    if (column.IsBlob()) {
-        form.used = true;
-        form.attribute = "binary";
-    }
+    if (column.IsBlob())
+        form.kind = KidsODBRowsKind::BlobFile;
     return form;
 }
 

@@ -8,7 +8,8 @@
 #include "common/debug.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/KidsObjDBFile_columns.h"
-#include "converters/KidsObjDBFile_xml.h"
+#include "converters/KidsObjDBFile_compile_state.h"
+#include "converters/KidsObjDBFile_set_guard.h"
 #include "converters/names.h"
 
 namespace {
@@ -59,29 +60,6 @@ template <typename Row> bool read_value(KidsODBRowKind kind, const TiXmlElement 
 }
 
 } // namespace
-
-bool KidsODBCompileState::BeginObject(const TiXmlElement *element, const std::string &object_text,
-                                      bool has_parent, uint64_t num_columns)
-{
-    object_text_ = object_text;
-    if (size_.AddEntry(has_parent, num_columns))
-        return true;
-    DebugPrintf("Error in Object at line %d. Object \"%s\" makes the database too large for its binary form, "
-                "which holds less than 4 GiB.\n",
-                element->Row(), object_text.c_str());
-    return false;
-}
-
-bool KidsODBCompileState::AddRows(const char *tag, const TiXmlElement *element,
-                                  const std::string &column_text, uint64_t bytes)
-{
-    if (size_.AddRows(bytes))
-        return true;
-    DebugPrintf("Error in %s at line %d. Column \"%s\" of object \"%s\" makes the database too large for its "
-                "binary form, which holds less than 4 GiB.\n",
-                tag, element->Row(), column_text.c_str(), object_text_.c_str());
-    return false;
-}
 
 bool KidsODBColumn::Compile(const TiXmlElement *root, const std::string &blob_dir, KidsODBCompileState *state)
 {
@@ -237,8 +215,8 @@ bool KidsObjDBFile::CompileFromFile(const std::string &path, bool show_error, bo
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb");
     // Held until the conversion of the set returns.
-    KidsODBSetLock lock;
-    if (!lock.Take(path) || !kidsodb_recover_blob_set(path, blob_dir))
+    KidsODBSetGuard guard;
+    if (!guard.Take(path, blob_dir))
         return false;
     return BaseFile::CompileFromFile(path, show_error, compile_flag);
 }

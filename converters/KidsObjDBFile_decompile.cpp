@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "converters/KidsObjDBFile.h"
-#include "converters/KidsObjDBFile_xml.h"
+#include "converters/KidsObjDBFile_blob_writer.h"
+#include "converters/KidsObjDBFile_emit.h"
 
 namespace {
 
@@ -45,32 +46,25 @@ private:
 // columns in the blob form themselves, before their elements are made.
 
 TiXmlElement *KidsODBColumn::Decompile(TiXmlNode *parent, const std::string &object_name,
-                                       const std::string &blob_dir, KidsODBBlobPlan *blob_plan) const
+                                       const std::string &blob_dir) const
 {
-    KidsODBBlobFiles blob_files(blob_dir, "");
-    if (!blob_plan) {
-        blob_files.AddColumn(*this, object_name);
-        if (!blob_files.Write() || !blob_files.Commit())
-            return nullptr;
-        blob_plan = &blob_files.Plan();
-    }
+    KidsODBBlobWriter blob_writer(blob_dir, "");
+    if (!blob_writer.WriteColumn(*this, object_name) || !blob_writer.Commit())
+        return nullptr;
+    KidsODBBlobPlan plan = blob_writer.Plan();
     DocumentSink sink(parent);
-    kidsodb_emit_column(*this, *blob_plan, sink);
+    kidsodb_emit_column(*this, plan, sink);
     return sink.First();
 }
 
-TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blob_dir,
-                                       KidsODBBlobPlan *blob_plan) const
+TiXmlElement *KidsODBObject::Decompile(TiXmlNode *parent, const std::string &blob_dir) const
 {
-    KidsODBBlobFiles blob_files(blob_dir, "");
-    if (!blob_plan) {
-        blob_files.AddObject(*this);
-        if (!blob_files.Write() || !blob_files.Commit())
-            return nullptr;
-        blob_plan = &blob_files.Plan();
-    }
+    KidsODBBlobWriter blob_writer(blob_dir, "");
+    if (!blob_writer.WriteObject(*this) || !blob_writer.Commit())
+        return nullptr;
+    KidsODBBlobPlan plan = blob_writer.Plan();
     DocumentSink sink(parent);
-    kidsodb_emit_object(*this, *blob_plan, sink);
+    kidsodb_emit_object(*this, plan, sink);
     return sink.First();
 }
 
@@ -78,16 +72,16 @@ TiXmlDocument *KidsObjDBFile::Decompile() const
 {
     // The blob files are written first and replaced together, once every
     // one of them is complete.
-    KidsODBBlobFiles blob_files(blob_dir, "");
-    blob_files.AddDatabase(*this);
-    if (!blob_files.Write())
+    KidsODBBlobWriter blob_writer(blob_dir, "");
+    if (!blob_writer.WriteDatabase(*this))
         return nullptr;
 
     std::unique_ptr<TiXmlDocument> doc(new TiXmlDocument());
     doc->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
     DocumentSink sink(doc.get());
-    kidsodb_emit_database(*this, blob_files.Plan(), sink);
-    if (!blob_files.Commit())
+    KidsODBBlobPlan plan = blob_writer.Plan();
+    kidsodb_emit_database(*this, plan, sink);
+    if (!blob_writer.Commit())
         return nullptr;
     return doc.release();
 }

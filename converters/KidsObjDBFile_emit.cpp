@@ -5,13 +5,15 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include "common/Utils.h"
 #include "converters/KidsObjDBFile.h"
+#include "converters/KidsObjDBFile_byte_forms.h"
 #include "converters/KidsObjDBFile_columns.h"
-#include "converters/KidsObjDBFile_xml.h"
+#include "converters/KidsObjDBFile_emit.h"
 
 namespace {
 
@@ -82,6 +84,13 @@ void KidsODBXmlSink::Row(const std::string &value)
     End();
 }
 
+const std::string &KidsODBBlobPlan::Next()
+{
+    if (next_ >= count_)
+        throw std::out_of_range("the document names more blob files than were written");
+    return set_->Target(next_++);
+}
+
 void kidsodb_emit_column(const KidsODBColumn &column, KidsODBBlobPlan &blob_plan, KidsODBXmlSink &sink)
 {
     const KidsODBColumnTypeDefinition *definition = kidsodb_column_type(column.type);
@@ -91,14 +100,11 @@ void kidsodb_emit_column(const KidsODBColumn &column, KidsODBBlobPlan &blob_plan
     // as a number so that compiling it refuses it by name.
     sink.Attribute("type", definition ? std::string(definition->xml_name) : std::to_string(column.type));
 
-    KidsODBRowsForm form;
-    if (column.type == KIDSODB_UINT8)
-        form = kidsodb_rows_form(column);
-    if (form.used) {
-        if (std::strcmp(form.attribute, "binary") == 0)
-            form.text = blob_plan.names[blob_plan.next++];
+    KidsODBRowsForm form = kidsodb_rows_form(column);
+    if (form.kind != KidsODBRowsKind::PerByte) {
         sink.Start("Rows");
-        sink.Attribute(form.attribute, form.text);
+        sink.Attribute(kidsodb_rows_attribute(form.kind),
+                       form.kind == KidsODBRowsKind::BlobFile ? blob_plan.Next() : form.text);
         sink.End();
     } else if (definition) {
         emit_rows(column, definition->kind, sink);

@@ -9,8 +9,10 @@
 
 #include "common/Utils.h"
 #include "converters/KidsObjDBFile.h"
+#include "converters/KidsObjDBFile_blob_writer.h"
 #include "converters/KidsObjDBFile_columns.h"
-#include "converters/KidsObjDBFile_xml.h"
+#include "converters/KidsObjDBFile_emit.h"
+#include "converters/KidsObjDBFile_set_guard.h"
 
 namespace {
 
@@ -213,20 +215,20 @@ bool KidsObjDBFile::DecompileToFile(const std::string &path, bool show_error, bo
 {
     blob_dir = kidsobjdb_blob_dir(path, ".kidsobjdb.xml");
     // Held until the conversion of the set returns.
-    KidsODBSetLock lock;
-    if (!lock.Take(path) || !kidsodb_recover_blob_set(path, blob_dir))
+    KidsODBSetGuard guard;
+    if (!guard.Take(path, blob_dir))
         return false;
     // The blob files are written first, as Decompile writes them while it
     // builds the document; all take their places with the XML file, in one
     // commit.
-    KidsODBBlobFiles blob_files(blob_dir, path);
-    blob_files.AddDatabase(*this);
+    KidsODBBlobWriter blob_writer(blob_dir, path);
     bool written = WriteXmlFile(
-        path, show_error, build_path, [&] { return blob_files.Write(); },
+        path, show_error, build_path, [&] { return blob_writer.WriteDatabase(*this); },
         [&](Utils::TextFileWriter &text_file) {
-            print_database(*this, text_file, blob_files.Plan());
+            KidsODBBlobPlan plan = blob_writer.Plan();
+            print_database(*this, text_file, plan);
             return true;
         },
-        &blob_files.Set());
-    return written && blob_files.Commit();
+        &blob_writer.Set());
+    return written && blob_writer.Commit();
 }

@@ -104,6 +104,9 @@ public:
 
     const Platform::Folder &GetFolder(int folder) const { return *folders_[size_t(folder)].folder; }
 
+    // The name that new file number (in the order of creation) takes.
+    const std::string &Target(size_t number) const { return entries_[number].target; }
+
     // True while the set keeps a commit record, with which the next Recover
     // puts right what a stopped run leaves.
     bool KeepsRecord() const { return !record_name_.empty(); }

@@ -1,0 +1,119 @@
+// The names of blob files and of their folder, and what keeps them apart.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "common/Utils.h"
+#include "common/platform/folder.h"
+#include "common/platform/paths.h"
+#include "converters/KidsObjDBFile.h"
+#include "converters/names.h"
+
+namespace {
+
+// File names longer than this (before ".bin" and a clash suffix) would pass
+// the 255-byte limit of common file systems; the hash texts are used then.
+const size_t kMaxBlobStem = 200;
+
+bool is_unsafe_file_char(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
+}
+
+// Windows opens a device instead of a file for these names, in any letter
+// case, whatever follows them after a dot: the names of its devices, and
+// COM and LPT followed by a digit or by a superscript 1, 2 or 3.
+bool is_device_name(const std::string &stem)
+{
+    static const char *const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    static const char *const ports[] = {"com", "lpt"};
+    static const char *const superscripts[] = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}; // ¹ ² ³
+    std::string lower = Utils::ToLowerCase(stem);
+    while (!lower.empty() && (lower.back() == ' ' || lower.back() == '.'))
+        lower.pop_back();
+    for (const char *device : devices) {
+        if (lower == device)
+            return true;
+    }
+    for (const char *port : ports) {
+        if (lower.compare(0, 3, port) != 0)
+            continue;
+        std::string number = lower.substr(3);
+        if (number.size() == 1 && number[0] >= '0' && number[0] <= '9')
+            return true;
+        for (const char *superscript : superscripts) {
+            if (number == superscript)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A name that is empty, "." or ".." is another folder (the XML file's own,
+// or the one above it); a name the system changes is the folder of another
+// XML file.
+const char *kidsodb_blob_folder_refusal(const std::string &blob_dir)
+{
+    std::string name = Utils::GetFileNameString(blob_dir);
+    if (!Platform::IsSingleName(name))
+        return "its name is empty, \".\" or \"..\"";
+    if (!Platform::KeepsNameAsGiven(name))
+        return "Windows drops the dots and blanks at the end of a folder name";
+    return nullptr;
+}
+
+std::string KidsODBBlobNames::Claim(const std::string &file_name,
+                                    const std::function<bool(const std::string &)> &taken)
+{
+    std::string upper;
+    auto is_free = [this, &taken, &upper](const std::string &candidate) {
+        upper = Utils::SimpleUpperCaseUtf8(candidate);
+        return used_.count(upper) == 0 && !(taken && taken(candidate));
+    };
+    if (is_free(file_name)) {
+        used_.insert(upper);
+        return file_name;
+    }
+    // Suffixes below next_ of a stem are all handed out (or taken), and stay
+    // so: the search for a stem goes on where it last stopped.
+    std::string stem = file_name.substr(0, file_name.size() - 4); // without ".bin"
+    unsigned &n = next_.emplace(Utils::SimpleUpperCaseUtf8(stem), 2).first->second;
+    for (;; n++) {
+        std::string candidate = stem + "_" + std::to_string(n) + ".bin";
+        if (is_free(candidate)) {
+            used_.insert(upper);
+            n++;
+            return candidate;
+        }
+    }
+}
+
+std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::string &column_text)
+{
+    std::string stem = object_text + "_" + column_text;
+    if (stem.size() > kMaxBlobStem) // name texts read back to their hashes
+        stem = unresolved_xml_name(hash_or_name(object_text)) + "_" +
+               unresolved_xml_name(hash_or_name(column_text));
+    for (char &c : stem) {
+        if (is_unsafe_file_char(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    std::string first_part = stem.substr(0, stem.find('.'));
+    if (is_device_name(first_part))
+        stem.insert(first_part.size(), "_");
+    return stem + ".bin";
+}
+
+std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix)
+{
+    std::string dir = path.find_first_of("/\\") == std::string::npos ? "./" : Utils::GetDirNameString(path);
+    std::string file = Utils::GetFileNameString(path);
+    size_t pos = Utils::ToLowerCase(file).rfind(suffix);
+    if (pos != std::string::npos)
+        file.erase(pos);
+    else
+        file += "_BIN";
+    return Utils::MakePathString(dir, file);
+}
