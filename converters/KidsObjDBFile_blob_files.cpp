@@ -231,10 +231,11 @@ bool KidsODBBlobFiles::Write()
         return false;
     }
 
-    // On Windows a name may reach another file through its short name: such
-    // a name is taken, as one handed out before is.
+    // On Windows a name may reach another file through its short name, now
+    // or once the file of that very name is kept aside: such a name is
+    // taken, as one handed out before is.
     const Platform::Folder &dir = set_->GetFolder(folder);
-    auto taken = [&dir](const std::string &name) { return dir.IsAliasOfOther(name); };
+    auto taken = [&dir](const std::string &name) { return dir.MayBeAliasOfOther(name); };
     KidsODBBlobNames names;
     for (const Blob &blob : blobs_) {
         std::string name = names.Claim(blob.file_name, taken);
@@ -337,6 +338,14 @@ Utils::EntryRead KidsODBBlobReader::Read(const std::string &name, int line, uint
             }
             return Utils::EntryRead::Failed;
         }
+    }
+    // On Windows a name may be the short name of another file: what it
+    // reaches then is no blob file of that name.
+    if (folder_.IsAliasOfOther(name)) {
+        DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                    "directory, but \"%s\" reaches another file through its short name.\n",
+                    line, EntryPath(name).c_str());
+        return Utils::EntryRead::Failed;
     }
     return Utils::ReadFolderEntry(folder_, name, max_size, data, size, true);
 }

@@ -87,7 +87,8 @@ public:
 
     // Reads the blob file name as Utils::ReadFolderEntry does (max_size 0
     // only measures it); line is the "Rows" element's, for messages. Failed
-    // after a message also when the blob folder cannot be used.
+    // after a message also when the blob folder cannot be used, and when
+    // name reaches a file of another name (on Windows its short name).
     Utils::EntryRead Read(const std::string &name, int line, uint64_t max_size, uint8_t **data,
                           uint64_t *size);
     // The path of the blob file name, for messages.

@@ -130,10 +130,20 @@ public:
     // or the system's error number (names is then empty).
     int List(std::vector<std::string> *names) const;
 
-    // True when name reaches an entry whose own name is another: on
-    // Windows the short (8.3) name of a file with a longer name. Never on
-    // POSIX, where a file has no second spelling.
+    // True when name now reaches an entry whose own name is another: on
+    // Windows the short (8.3) name of a file with a longer name, where no
+    // entry of that very name stands. The test for a name that is to be
+    // read. Never on POSIX, where a file has no second spelling.
     bool IsAliasOfOther(const std::string &name) const;
+
+    // True when IsAliasOfOther is, and also when another entry has name as
+    // its short name while an entry of that very name stands and hides it:
+    // once that entry is moved away, name reaches the other one. Where
+    // short names are made from a hash of the long name without a look at
+    // the names already there (wine, some network file servers), both may
+    // stand. The test for a name that a new file is to take. False when the
+    // folder cannot be read; never on POSIX.
+    bool MayBeAliasOfOther(const std::string &name) const;
 
 private:
     friend class EntryLock; // locks an entry through the folder's handle

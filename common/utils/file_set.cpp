@@ -598,7 +598,7 @@ FileSet::Step FileSet::PutInPlace(size_t number)
     Entry &entry = entries_[number];
     const Platform::Folder &folder = GetFolder(int(entry.folder));
     const std::string temp = TempName(number);
-    if (folder.IsAliasOfOther(entry.target)) {
+    if (folder.MayBeAliasOfOther(entry.target)) {
         errno = EEXIST; // the name of another file: never replaced through it
         return Step::Undone;
     }

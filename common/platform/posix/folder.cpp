@@ -284,6 +284,11 @@ bool Folder::IsAliasOfOther(const std::string &) const
     return false; // a POSIX file has no second spelling
 }
 
+bool Folder::MayBeAliasOfOther(const std::string &) const
+{
+    return false;
+}
+
 bool KeepsNameAsGiven(const std::string &)
 {
     return true;
