@@ -37,6 +37,14 @@ Utils::EntryRead KidsODBBlobReader::Measure(const std::string &name, int line, u
 {
     if (!OpenFolder(name, line))
         return Utils::EntryRead::Failed;
+    // On Windows a name may be the short name of another file: what it
+    // reaches then is no blob file of that name.
+    if (folder_.IsAliasOfOther(name)) {
+        DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
+                    "directory, but \"%s\" reaches another file through its short name.\n",
+                    line, EntryPath(name).c_str());
+        return Utils::EntryRead::Failed;
+    }
     return Utils::MeasureFolderEntry(folder_, name, size, true);
 }
 

@@ -74,7 +74,8 @@ bool KidsODBBlobWriter::Write(const KidsODBColumn &column, const std::string &ob
     // or once the file of that very name is kept aside: such a name is
     // taken, as one handed out before is.
     const Platform::Folder &dir = set_->GetFolder(folder_);
-    name = names_.Claim(name, [&dir](const std::string &candidate) { return dir.IsAliasOfOther(candidate); });
+    name =
+        names_.Claim(name, [&dir](const std::string &candidate) { return dir.MayBeAliasOfOther(candidate); });
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(column.values8.data());
     if (!set_->Write(folder_, name, bytes, column.values8.size())) {
         Utils::ReportWriteFailure(dir.EntryPath(name));

@@ -110,22 +110,23 @@ public:
 
     // Gives backup_name (which must not exist) the file that name holds,
     // so that it outlives name's replacement. name may still hold it after
-    // (POSIX: a second link) or not (Windows, or a file system without
-    // links: a rename). A folder is refused as writing it would be (EISDIR;
-    // EACCES on Windows). 0, or -1 with errno set.
-    int KeepAside(const std::string &name, const std::string &backup_name) const;
+    // (POSIX: a second link; *linked is then set) or not (Windows, or a file
+    // system without links: a rename). A folder is refused as writing it
+    // would be (EISDIR; EACCES on Windows). 0, or -1 with errno set.
+    int KeepAside(const std::string &name, const std::string &backup_name, bool *linked) const;
 
     // Renames the entry from to, in one step, replacing whatever to names
     // but a folder. 0, or -1 with errno set.
     int Rename(const std::string &from, const std::string &to) const;
 
     // Puts the new file temp_name in the place of name, in one step. With
-    // earlier_kept, name still holds the file that KeepAside kept aside
-    // (POSIX), which is replaced; otherwise nothing may stand at name:
-    // EEXIST when something does, and on Windows also when name reaches
-    // another file through its short name (a rename there never replaces,
-    // since KeepAside moved the earlier file away). 0, or -1 with errno set.
-    int PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_kept) const;
+    // earlier_linked, name still holds the file that KeepAside kept aside as
+    // a second link (POSIX), which is replaced; otherwise nothing may stand
+    // at name: EEXIST when something does, and on Windows also when name
+    // reaches another file through its short name (a rename there never
+    // replaces, since KeepAside moved the earlier file away). 0, or -1 with
+    // errno set.
+    int PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_linked) const;
 
     // Removes the entry name: a file, a link or a special file, never a
     // folder (EISDIR). 0, or -1 with errno set.
@@ -139,10 +140,20 @@ public:
     // or the system's error number (names is then empty).
     int List(std::vector<std::string> *names) const;
 
-    // True when name reaches an entry whose own name is another: on
-    // Windows the short (8.3) name of a file with a longer name. Never on
-    // POSIX, where a file has no second spelling.
+    // True when name now reaches an entry whose own name is another: on
+    // Windows the short (8.3) name of a file with a longer name, where no
+    // entry of that very name stands. The test for a name that is to be
+    // read. Never on POSIX, where a file has no second spelling.
     bool IsAliasOfOther(const std::string &name) const;
+
+    // True when IsAliasOfOther is, and also when another entry has name as
+    // its short name while an entry of that very name stands and hides it:
+    // once that entry is moved away, name reaches the other one. Where
+    // short names are made from a hash of the long name without a look at
+    // the names already there (wine, some network file servers), both may
+    // stand. The test for a name that a new file is to take. False when the
+    // folder cannot be read; never on POSIX.
+    bool MayBeAliasOfOther(const std::string &name) const;
 
 private:
     friend class EntryLock; // locks an entry through the folder's handle

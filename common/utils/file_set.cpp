@@ -246,15 +246,15 @@ bool complete_entry(const Platform::Folder &folder, const std::string &target, c
     if (temp_kind == Platform::EntryKind::File) {
         bool kept = folder.Kind(backup) != Platform::EntryKind::Missing;
         bool standing = folder.Kind(target) != Platform::EntryKind::Missing;
-        if (standing && !kept) {
-            if (folder.KeepAside(target, backup) != 0)
-                return false;
-        }
+        // A file still at target beside one kept aside is its second link.
+        bool linked = kept && standing;
+        if (standing && !kept && folder.KeepAside(target, backup, &linked) != 0)
+            return false;
         if (folder.IsAliasOfOther(target)) {
             errno = EEXIST;
             return false;
         }
-        if (folder.PutInPlace(temp, target, standing) != 0)
+        if (folder.PutInPlace(temp, target, linked) != 0)
             return false;
     } else if (temp_kind != Platform::EntryKind::Missing && temp_kind != Platform::EntryKind::Folder) {
         if (folder.Remove(temp) != 0)
@@ -451,7 +451,7 @@ FILE *FileSet::Create(int folder, const std::string &name, bool *in_place)
     if (!record_name_.empty() && !record_written_ && !StartRecord())
         return nullptr;
     const FolderEntry &owner = folders_[size_t(folder)];
-    entries_.push_back({name, uint32_t(folder), false, false});
+    entries_.push_back({name, uint32_t(folder), false, false, false});
     bool existed = false;
     FILE *file = owner.folder->CreateReplacement(name, TempName(entries_.size() - 1),
                                                  owner.role == Role::Owned ? kOwnedRules : kMainRules,
@@ -476,7 +476,7 @@ bool FileSet::Write(int folder, const std::string &name, const uint8_t *data, ui
     }
     if (!record_name_.empty() && !record_written_ && !StartRecord())
         return false;
-    entries_.push_back({name, uint32_t(folder), false, false});
+    entries_.push_back({name, uint32_t(folder), false, false, false});
     bool existed = false;
     if (owner.folder->WriteReplacement(name, TempName(entries_.size() - 1), kOwnedRules, data, size,
                                        &existed) != 0) {
@@ -577,7 +577,7 @@ FileSet::Step FileSet::PutInPlace(size_t number)
     Entry &entry = entries_[number];
     const Platform::Folder &folder = GetFolder(int(entry.folder));
     const std::string temp = TempName(number);
-    if (folder.IsAliasOfOther(entry.target)) {
+    if (folder.MayBeAliasOfOther(entry.target)) {
         errno = EEXIST; // the name of another file: never replaced through it
         return Step::Undone;
     }
@@ -589,24 +589,24 @@ FileSet::Step FileSet::PutInPlace(size_t number)
         // Taken since the new file was made: kept aside as an earlier file.
     }
     const std::string backup = BackupName(number);
-    if (folder.KeepAside(entry.target, backup) == 0)
+    if (folder.KeepAside(entry.target, backup, &entry.linked) == 0)
         entry.kept = true;
     else if (errno != ENOENT)
         return Step::Undone;
-    if (folder.PutInPlace(temp, entry.target, entry.kept) == 0)
+    if (folder.PutInPlace(temp, entry.target, entry.linked) == 0)
         return Step::Done;
     int error = errno;
     if (entry.kept) {
         // Where the earlier file still stands (a second link kept aside),
         // only that link goes; where it was moved aside, it comes back.
-        if (folder.Kind(entry.target) != Platform::EntryKind::Missing) {
+        if (entry.linked) {
             if (folder.Remove(backup) != 0)
                 leftovers_ = true;
         } else if (folder.PutInPlace(backup, entry.target, false) != 0) {
             errno = error;
             return Step::Stuck;
         }
-        entry.kept = false;
+        entry.kept = entry.linked = false;
     }
     errno = error;
     return Step::Undone;
@@ -621,7 +621,7 @@ bool FileSet::TakeBack(size_t number)
     if (entry.kept) {
         if (folder.PutInPlace(BackupName(number), entry.target, false) != 0)
             return false;
-        entry.kept = false;
+        entry.kept = entry.linked = false;
     }
     return true;
 }

@@ -154,6 +154,7 @@ private:
         uint32_t folder;
         bool existed; // an entry stood at target when the new file was made
         bool kept;    // the earlier file is kept aside
+        bool linked;  // ... as a second link: target holds it still
     };
     // How one step of the commit ended.
     enum class Step { Done, Undone, Stuck };

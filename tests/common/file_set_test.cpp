@@ -234,6 +234,35 @@ TEST(FileSet, FailedCommitPutsEveryFileBack)
     }
 }
 
+// Where short names are made from the long name alone (wine), a file may
+// stand under a name that another file has as its short name. The commit
+// never keeps it aside to put a new file in place through that name.
+TEST(FileSet, CommitRefusesANameThatIsAnotherFilesShortName)
+{
+    const std::string long_name = "ab_cdefghijklmnop_c.bin";
+    const std::string short_name = testing_support::ShortNameOf(long_name);
+    if (short_name.empty())
+        GTEST_SKIP() << "no short names here";
+    TempDir dir;
+    SetOnDisk disk(dir);
+    dir.write("main.xml", "earlier xml");
+    dir.write("main/" + short_name, "earlier short"); // before the file that takes its name
+    dir.write("main/" + long_name, "earlier long");
+    if (testing_support::ShortName(dir.path() / "main" / long_name) != short_name)
+        GTEST_SKIP() << "short names here are never those of other files";
+    const std::vector<std::string> before = dir.list();
+    Utils::FileSet set(disk.Main());
+    disk.Write(set, {short_name});
+    std::string failed;
+    EXPECT_EQ(set.Commit(&failed), Utils::FileSet::Outcome::EarlierStands);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(failed, dir.file("main/" + short_name));
+    EXPECT_EQ(dir.list(), before);
+    EXPECT_EQ(dir.read("main.xml"), "earlier xml");
+    EXPECT_EQ(dir.read("main/" + short_name), "earlier short");
+    EXPECT_EQ(dir.read("main/" + long_name), "earlier long");
+}
+
 using Recovery = Utils::FileSet::Recovery;
 
 // What a folder holds, recursively: each entry's kind and, for a file its

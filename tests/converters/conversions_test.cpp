@@ -17,15 +17,14 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #endif
 
 #include <gtest/gtest.h>
 
+#include "common/Utils.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/KtidFile.h"
 #include "converters/conversions.h"
@@ -1159,11 +1158,8 @@ TEST_F(Conversions, BlobFileIsNeverReplacedThroughItsShortName)
     TempDir dir;
     const uint32_t column = name_hash("verylongcolumnname");
     dir.write("db/a_verylongcolumnname.bin", "earlier");
-    wchar_t shorter[MAX_PATH];
-    std::wstring long_path = (dir.path() / "db" / "a_verylongcolumnname.bin").wstring();
-    DWORD length = GetShortPathNameW(long_path.c_str(), shorter, MAX_PATH);
-    std::string short_name = fs::path(std::wstring(shorter, length)).filename().u8string();
-    if (length == 0 || short_name.find('~') == std::string::npos || short_name.find('_') == std::string::npos)
+    std::string short_name = ShortNameOf("a_verylongcolumnname.bin");
+    if (short_name.find('_') == std::string::npos)
         GTEST_SKIP() << "no short names here";
     // The object and column whose blob file has that short name.
     std::string object = short_name.substr(0, short_name.find('_'));
@@ -1184,6 +1180,80 @@ TEST_F(Conversions, BlobFileIsNeverReplacedThroughItsShortName)
     printed = Convert(dir, "db.kidsobjdb.xml", kFull);
     EXPECT_EQ(printed.err, "");
     EXPECT_EQ(dir.read("db.kidsobjdb"), database);
+}
+
+// The values of the "binary" attributes of an XML file, in order.
+std::vector<std::string> BinaryNames(const std::string &xml)
+{
+    std::vector<std::string> names;
+    const std::string attribute = "binary=\"";
+    for (size_t at = xml.find(attribute); at != std::string::npos; at = xml.find(attribute, at)) {
+        at += attribute.size();
+        names.push_back(xml.substr(at, xml.find('"', at) - at));
+    }
+    return names;
+}
+
+// wine makes a short name from a hash of the long name without looking
+// whether a file already has that name (some network file servers do the
+// same), so a file may stand under a name that another file also has as its
+// short name. A blob file of that name keeps its own bytes through every
+// later conversion, and a compile never reads the other file through it.
+TEST_F(Conversions, BlobFileNamedAsAnotherFilesShortNameKeepsItsOwnBytes)
+{
+    const std::string long_name = "ab_cdefghijklmnop_c.bin";
+    const std::string short_name = ShortNameOf(long_name);
+    if (short_name.compare(0, 3, "AB_") != 0 || short_name.find('.') == std::string::npos)
+        GTEST_SKIP() << "no short names here";
+    // The column of object "ab" whose blob file takes that short name.
+    const std::string other = short_name.substr(3, short_name.find('.') - 3);
+    const std::string alias = "ab_" + other + ".bin";
+    const std::string long_bytes(200, 'L'), alias_bytes(200, 'S');
+
+    TempDir dir;
+    dir.write("master.bin", NamesFile({{name_hash("ab"), "ab"},
+                                       {name_hash("cdefghijklmnop_c"), "cdefghijklmnop_c"},
+                                       {name_hash(other), other}}));
+    const std::string database = ByteColumnsDatabase(
+        {{name_hash("ab"), {{name_hash("cdefghijklmnop_c"), long_bytes}, {name_hash(other), alias_bytes}}}});
+    dir.write("db.kidsobjdb", database);
+    const std::vector<std::string> first_names = {long_name, alias};
+    std::string first_xml;
+    // Into an empty folder, then over the set the first run wrote.
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE("decompile " + std::to_string(run + 1));
+        Printed printed = Convert(dir, "db.kidsobjdb", kFull);
+        EXPECT_EQ(printed.err, "");
+        const std::string xml = dir.read("db.kidsobjdb.xml");
+        const std::vector<std::string> names = BinaryNames(xml);
+        ASSERT_EQ(names.size(), 2u);
+        if (run == 0) {
+            EXPECT_EQ(names, first_names);
+            first_xml = xml;
+        }
+        EXPECT_NE(Utils::ToLowerCase(names[0]), Utils::ToLowerCase(names[1]));
+        EXPECT_EQ(dir.read("db/" + names[0]), long_bytes);
+        EXPECT_EQ(dir.read("db/" + names[1]), alias_bytes);
+        fs::remove(dir.path() / "db.kidsobjdb");
+        printed = Convert(dir, "db.kidsobjdb.xml", kFull);
+        EXPECT_EQ(printed.err, "");
+        EXPECT_EQ(dir.read("db.kidsobjdb"), database);
+    }
+
+    // A name that reaches another file through its short name is refused.
+    TempDir reaching;
+    reaching.write("db.kidsobjdb.xml", first_xml);
+    reaching.write("db/" + long_name, long_bytes);
+    Printed printed = Convert(reaching, "db.kidsobjdb.xml", kFull);
+    const std::string before = first_xml.substr(0, first_xml.find("binary=\"" + alias));
+    const int line = 1 + int(std::count(before.begin(), before.end(), '\n'));
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err,
+              "Error in <Rows> at line " + std::to_string(line) +
+                  ". The attribute \"binary\" must name a file in the blob directory, but \"./db/" + alias +
+                  "\" reaches another file through its short name.\nCompilation of file "
+                  "\"db.kidsobjdb.xml\" failed.\nCompilation failed.\n");
+    EXPECT_FALSE(reaching.exists("db.kidsobjdb"));
 }
 #endif
 

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace testing_support {
@@ -89,6 +93,28 @@ std::vector<std::string> HiddenNames(const TempDir &dir)
             hidden.push_back(name);
     }
     return hidden;
+}
+
+std::string ShortName(const fs::path &path)
+{
+#ifdef _WIN32
+    wchar_t shorter[MAX_PATH];
+    DWORD length = GetShortPathNameW(path.wstring().c_str(), shorter, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return "";
+    std::string name = fs::path(std::wstring(shorter, length)).filename().u8string();
+    return name.find('~') == std::string::npos ? "" : name;
+#else
+    (void)path;
+    return "";
+#endif
+}
+
+std::string ShortNameOf(const std::string &long_name)
+{
+    TempDir probe;
+    probe.write(long_name, "");
+    return ShortName(probe.path() / fs::u8path(long_name));
 }
 
 } // namespace testing_support

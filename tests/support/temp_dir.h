@@ -41,6 +41,14 @@ std::vector<std::string> HiddenNames(const TempDir &dir);
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadBytes(const std::filesystem::path &path);
 
+// The short (8.3) name of the entry at path; "" when it has none other than
+// its own name (always on POSIX).
+std::string ShortName(const std::filesystem::path &path);
+
+// ShortName of a file named long_name, made for that in a fresh temporary
+// folder. wine makes short names from the long name alone.
+std::string ShortNameOf(const std::string &long_name);
+
 } // namespace testing_support
 
 #endif // TESTS_SUPPORT_TEMP_DIR_H

@@ -224,13 +224,16 @@ int Folder::WriteReplacement(const std::string &name, const std::string &temp_na
     return -1;
 }
 
-int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
+int Folder::KeepAside(const std::string &name, const std::string &backup_name, bool *linked) const
 {
+    *linked = false;
     if (!single(name, backup_name))
         return -1;
     int fd = fd_of(handle_);
-    if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0)
+    if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0) {
+        *linked = true;
         return 0;
+    }
     if (errno == EPERM && Kind(name) == EntryKind::Folder) {
         errno = EISDIR; // a folder is never a file of the set
         return -1;
@@ -254,12 +257,12 @@ int Folder::Rename(const std::string &from, const std::string &to) const
     return renameat(fd_of(handle_), from.c_str(), fd_of(handle_), to.c_str());
 }
 
-int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_kept) const
+int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_linked) const
 {
     if (!single(temp_name, name))
         return -1;
     int fd = fd_of(handle_);
-    if (earlier_kept)
+    if (earlier_linked)
         return renameat(fd, temp_name.c_str(), fd, name.c_str());
     if (RenameNoReplaceAt(fd, temp_name.c_str(), name.c_str()) == 0)
         return 0;
@@ -319,6 +322,11 @@ int Folder::List(std::vector<std::string> *names) const
 bool Folder::IsAliasOfOther(const std::string &) const
 {
     return false; // a POSIX file has no second spelling
+}
+
+bool Folder::MayBeAliasOfOther(const std::string &) const
+{
+    return false;
 }
 
 bool KeepsNameAsGiven(const std::string &)

@@ -46,6 +46,19 @@ bool single(const std::string &first, const std::string &second)
     return single(first) && single(second);
 }
 
+// Whether name may be the short (8.3) name of an entry of another name:
+// every such short name holds a '~'.
+bool may_be_short_name(const std::string &name)
+{
+    return IsSingleName(name) && name.find('~') != std::string::npos;
+}
+
+// Whether two names are one to the file system, which ignores letter case.
+bool same_name(const wchar_t *first, const std::wstring &second)
+{
+    return CompareStringOrdinal(first, -1, second.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 } // namespace
 
 bool Folder::Open(const std::string &path, bool refuse_link)
@@ -196,8 +209,9 @@ int Folder::WriteReplacement(const std::string &name, const std::string &temp_na
     return -1;
 }
 
-int Folder::KeepAside(const std::string &name, const std::string &backup_name) const
+int Folder::KeepAside(const std::string &name, const std::string &backup_name, bool *linked) const
 {
+    *linked = false;
     std::wstring from, to;
     if (!single(name, backup_name) || !ToWidePath(EntryPath(name), &from) ||
         !ToWidePath(EntryPath(backup_name), &to))
@@ -290,11 +304,8 @@ int Folder::List(std::vector<std::string> *names) const
 
 bool Folder::IsAliasOfOther(const std::string &name) const
 {
-    // Every short name that differs from its file's own name holds a '~'.
-    if (!IsSingleName(name) || name.find('~') == std::string::npos)
-        return false;
-    std::wstring wide;
-    if (!ToWidePath(EntryPath(name), &wide))
+    std::wstring wide, given;
+    if (!may_be_short_name(name) || !ToWidePath(EntryPath(name), &wide) || !ToWide(name, &given))
         return false;
     WIN32_FIND_DATAW data;
     HANDLE search =
@@ -302,10 +313,30 @@ bool Folder::IsAliasOfOther(const std::string &name) const
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
-    std::wstring given;
-    if (!ToWide(name, &given))
+    return !same_name(data.cFileName, given);
+}
+
+bool Folder::MayBeAliasOfOther(const std::string &name) const
+{
+    if (IsAliasOfOther(name))
+        return true;
+    // A search for name itself finds only the entry of that name when one
+    // stands (wine looks it up directly): every entry is looked at.
+    std::wstring pattern, given;
+    if (!may_be_short_name(name) || !ToWidePath(EntryPath("*"), &pattern) || !ToWide(name, &given))
         return false;
-    return CompareStringOrdinal(data.cFileName, -1, given.c_str(), -1, TRUE) != CSTR_EQUAL;
+    WIN32_FIND_DATAW data;
+    HANDLE search =
+        FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool found = false;
+    do {
+        found = data.cAlternateFileName[0] != L'\0' && same_name(data.cAlternateFileName, given) &&
+                !same_name(data.cFileName, given);
+    } while (!found && FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
 }
 
 bool KeepsNameAsGiven(const std::string &name)
