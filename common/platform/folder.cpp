@@ -1,7 +1,10 @@
 // What the folder handle does alike on every system.
 #include "common/platform/folder.h"
 
+#include <cerrno>
 #include <utility>
+
+#include "common/platform/paths.h"
 
 namespace Platform {
 
@@ -24,6 +27,19 @@ Folder &Folder::operator=(Folder &&other) noexcept
         other.handle_ = kClosed;
     }
     return *this;
+}
+
+bool Folder::Single(const std::string &name)
+{
+    if (IsSingleName(name))
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
+bool Folder::Single(const std::string &first, const std::string &second)
+{
+    return Single(first) && Single(second);
 }
 
 std::string Folder::EntryPath(const std::string &name) const

@@ -158,6 +158,11 @@ public:
 private:
     friend class EntryLock; // locks an entry through the folder's handle
 
+    // True when every name is one entry's name (IsSingleName); false with
+    // errno EINVAL otherwise.
+    static bool Single(const std::string &name);
+    static bool Single(const std::string &first, const std::string &second);
+
     static const intptr_t kClosed = -1;
     std::string path_;
     intptr_t handle_ = kClosed; // a descriptor on POSIX, a HANDLE on Windows

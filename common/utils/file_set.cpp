@@ -219,13 +219,11 @@ Parsed parse(std::string_view bytes, const std::string &main_name, const std::st
     return reader.Partial() ? Parsed::Invalid : Parsed::Whole;
 }
 
-// Writes size bytes into file and closes it; false with errno set to the
-// error of the step that failed (the write, the flush or the close).
-bool write_and_close(FILE *file, const void *data, uint64_t size)
+// Flushes and closes file, into which writing has failed with error (0
+// when it has not); false with errno set to the error of the first step
+// that failed: the writing, the flush or the close.
+bool flush_and_close(FILE *file, int error)
 {
-    int error = 0;
-    if (size != 0 && std::fwrite(data, 1, static_cast<size_t>(size), file) != size)
-        error = errno;
     if (std::fflush(file) != 0 && error == 0)
         error = errno;
     if (std::fclose(file) != 0 && error == 0)
@@ -233,6 +231,13 @@ bool write_and_close(FILE *file, const void *data, uint64_t size)
     if (error != 0)
         errno = error;
     return error == 0;
+}
+
+// Writes size bytes into file and closes it, as flush_and_close says.
+bool write_and_close(FILE *file, const void *data, uint64_t size)
+{
+    bool written = size == 0 || std::fwrite(data, 1, static_cast<size_t>(size), file) == size;
+    return flush_and_close(file, written ? 0 : errno);
 }
 
 // Puts the new file temp of a stopped commit in the place of target, its
@@ -537,13 +542,7 @@ bool FileSet::WriteRecordTo(FILE *file, const char *state) const
             put(entry.target);
         }
     }
-    if (std::fflush(file) != 0 && error == 0)
-        error = errno;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        errno = error;
-    return error == 0;
+    return flush_and_close(file, error);
 }
 
 bool FileSet::WriteRecord(const char *state)

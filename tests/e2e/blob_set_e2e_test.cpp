@@ -75,14 +75,6 @@ pid_t start(const std::string &program, const std::vector<std::string> &args, co
     return child;
 }
 
-// A Unix path as the Windows programs see it (wine maps / to drive Z:).
-std::string windows_path(const std::string &path)
-{
-    std::string out = "Z:" + path;
-    std::replace(out.begin(), out.end(), '/', '\\');
-    return out;
-}
-
 // The helper program beside the Windows converter that holds a file open
 // (tests/windows/hold_open.cpp), until it goes; exclusive shares nothing.
 class HeldOpen {
@@ -92,8 +84,8 @@ public:
         const std::string converter = e2e::Converter();
         const std::string helper =
             converter.substr(0, converter.find_last_of('\\') + 1) + "gc_test_hold_open.exe";
-        std::vector<std::string> args = {windows_path(file), windows_path(signals_.file("ready")),
-                                         windows_path(signals_.file("stop"))};
+        std::vector<std::string> args = {e2e::WindowsPath(file), e2e::WindowsPath(signals_.file("ready")),
+                                         e2e::WindowsPath(signals_.file("stop"))};
         if (exclusive)
             args.push_back("exclusive");
         helper_ = start(helper, args, signals_.path().string());

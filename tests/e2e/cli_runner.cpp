@@ -1,5 +1,7 @@
 #include "e2e/cli_runner.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,13 @@ bool WindowsPrograms()
 {
     static const bool windows = env_or("GC_TEST_WINDOWS", "") == "1";
     return windows;
+}
+
+std::string WindowsPath(const std::string &path)
+{
+    std::string out = "Z:" + path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
 }
 
 std::string ShellWords(const std::string &program)

@@ -21,6 +21,10 @@ struct RunResult {
 // match in any letter case, and the system's error texts are Windows' own.
 bool WindowsPrograms();
 
+// A Unix path as the Windows programs see it under wine, which maps "/" to
+// drive Z:.
+std::string WindowsPath(const std::string &path);
+
 // The shell words that start program (with the runner that the Windows
 // programs need in front), quoted for the POSIX shell.
 std::string ShellWords(const std::string &program);

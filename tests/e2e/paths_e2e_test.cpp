@@ -31,14 +31,6 @@ using testing_support::TempDir;
 const char kServer[] = "gcpathserver";
 const char kShare[] = "share";
 
-// A folder path as the Windows programs see it: wine maps "/" to drive Z:.
-std::string windows_path(const std::string &path)
-{
-    std::string out = "Z:" + path;
-    std::replace(out.begin(), out.end(), '/', '\\');
-    return out;
-}
-
 // \\<kServer>\<kShare> for the Windows programs under wine: a link in the
 // prefix's dosdevices/unc folder, removed again when the object goes.
 class NetworkShare {
@@ -98,12 +90,12 @@ const PathForm kForms[] = {
      &kData},
     {"verbatim", true,
      [](const std::string &root, const std::string &data) {
-         return "\\\\?\\" + windows_path(root + "/" + data);
+         return "\\\\?\\" + e2e::WindowsPath(root + "/" + data);
      },
      &kData},
     {"device", true,
      [](const std::string &root, const std::string &data) {
-         return "\\\\.\\" + windows_path(root + "/" + data);
+         return "\\\\.\\" + e2e::WindowsPath(root + "/" + data);
      },
      &kData},
     {"verbatim_network", true,
@@ -114,7 +106,7 @@ const PathForm kForms[] = {
     {"long", false,
      [](const std::string &root, const std::string &data) {
          std::string path = root + "/" + data;
-         return e2e::WindowsPrograms() ? windows_path(path) : path;
+         return e2e::WindowsPrograms() ? e2e::WindowsPath(path) : path;
      },
      &kLongFolder},
 };

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/platform/paths.h"
 #include "common/platform/posix/descriptors.h"
 #include "common/platform/posix/replace_at.h"
 
@@ -23,20 +22,6 @@ namespace {
 int fd_of(intptr_t handle)
 {
     return static_cast<int>(handle);
-}
-
-// False with errno EINVAL for a name that is not one entry of a folder.
-bool single(const std::string &name)
-{
-    if (IsSingleName(name))
-        return true;
-    errno = EINVAL;
-    return false;
-}
-
-bool single(const std::string &first, const std::string &second)
-{
-    return single(first) && single(second);
 }
 
 // renameat that fails with EEXIST rather than replace an entry at to;
@@ -110,7 +95,7 @@ void Folder::Close()
 
 EntryKind Folder::Kind(const std::string &name) const
 {
-    if (!single(name))
+    if (!Single(name))
         return EntryKind::Missing;
     struct stat st;
     if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -132,7 +117,7 @@ static int not_a_file(mode_t mode)
 
 int Folder::Measure(const std::string &name, uint64_t *size) const
 {
-    if (!single(name))
+    if (!Single(name))
         return -1;
     struct stat st;
     if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -147,7 +132,7 @@ int Folder::Measure(const std::string &name, uint64_t *size) const
 
 int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data, uint64_t *size) const
 {
-    if (!single(name))
+    if (!Single(name))
         return -1;
     // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; it
     // is then refused by its kind, as is anything else but a regular file.
@@ -193,7 +178,7 @@ FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp
                                 bool *in_place, bool *existed) const
 {
     *in_place = false;
-    if (!single(name, temp_name))
+    if (!Single(name, temp_name))
         return nullptr;
     return CreateReplacementAt(fd_of(handle_), name, temp_name, rules, in_place, existed);
 }
@@ -201,7 +186,7 @@ FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp
 int Folder::WriteReplacement(const std::string &name, const std::string &temp_name, ReplaceRules rules,
                              const void *data, uint64_t size, bool *existed) const
 {
-    if (!single(name, temp_name))
+    if (!Single(name, temp_name))
         return -1;
     if (!rules.replace_special) {
         errno = EINVAL;
@@ -227,7 +212,7 @@ int Folder::WriteReplacement(const std::string &name, const std::string &temp_na
 int Folder::KeepAside(const std::string &name, const std::string &backup_name, bool *linked) const
 {
     *linked = false;
-    if (!single(name, backup_name))
+    if (!Single(name, backup_name))
         return -1;
     int fd = fd_of(handle_);
     if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0) {
@@ -252,14 +237,14 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name, b
 
 int Folder::Rename(const std::string &from, const std::string &to) const
 {
-    if (!single(from, to))
+    if (!Single(from, to))
         return -1;
     return renameat(fd_of(handle_), from.c_str(), fd_of(handle_), to.c_str());
 }
 
 int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bool earlier_linked) const
 {
-    if (!single(temp_name, name))
+    if (!Single(temp_name, name))
         return -1;
     int fd = fd_of(handle_);
     if (earlier_linked)
@@ -278,7 +263,7 @@ int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bo
 
 int Folder::Remove(const std::string &name) const
 {
-    if (!single(name))
+    if (!Single(name))
         return -1;
     if (unlinkat(fd_of(handle_), name.c_str(), 0) == 0)
         return 0;
@@ -289,7 +274,7 @@ int Folder::Remove(const std::string &name) const
 
 int Folder::RemoveEmptyFolder(const std::string &name) const
 {
-    if (!single(name))
+    if (!Single(name))
         return -1;
     return unlinkat(fd_of(handle_), name.c_str(), AT_REMOVEDIR);
 }

@@ -32,20 +32,6 @@ int fail_with_system_error()
     return -1;
 }
 
-// False with errno EINVAL for a name that is not one entry of a folder.
-bool single(const std::string &name)
-{
-    if (IsSingleName(name))
-        return true;
-    errno = EINVAL;
-    return false;
-}
-
-bool single(const std::string &first, const std::string &second)
-{
-    return single(first) && single(second);
-}
-
 // Whether name may be the short (8.3) name of an entry of another name:
 // every such short name holds a '~'.
 bool may_be_short_name(const std::string &name)
@@ -106,7 +92,7 @@ void Folder::Close()
 EntryKind Folder::Kind(const std::string &name) const
 {
     std::wstring wide;
-    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
+    if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return EntryKind::Missing;
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -125,7 +111,7 @@ EntryKind Folder::Kind(const std::string &name) const
 int Folder::Measure(const std::string &name, uint64_t *size) const
 {
     std::wstring wide;
-    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
+    if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
@@ -143,7 +129,7 @@ int Folder::Measure(const std::string &name, uint64_t *size) const
 
 int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data, uint64_t *size) const
 {
-    if (!single(name))
+    if (!Single(name))
         return -1;
     FILE *file = OpenEntryNoFollow(EntryPath(name), "rb");
     if (!file)
@@ -174,7 +160,7 @@ FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp
                                 bool *in_place, bool *existed) const
 {
     *in_place = false;
-    if (!single(name, temp_name))
+    if (!Single(name, temp_name))
         return nullptr;
     if (existed)
         *existed = Kind(name) != EntryKind::Missing;
@@ -213,7 +199,7 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name, b
 {
     *linked = false;
     std::wstring from, to;
-    if (!single(name, backup_name) || !ToWidePath(EntryPath(name), &from) ||
+    if (!Single(name, backup_name) || !ToWidePath(EntryPath(name), &from) ||
         !ToWidePath(EntryPath(backup_name), &to))
         return -1;
     if (Kind(name) == EntryKind::Folder) {
@@ -228,7 +214,7 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name, b
 int Folder::Rename(const std::string &from, const std::string &to) const
 {
     std::wstring wide_from, wide_to;
-    if (!single(from, to) || !ToWidePath(EntryPath(from), &wide_from) || !ToWidePath(EntryPath(to), &wide_to))
+    if (!Single(from, to) || !ToWidePath(EntryPath(from), &wide_from) || !ToWidePath(EntryPath(to), &wide_to))
         return -1;
     return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)
                ? 0
@@ -240,7 +226,7 @@ int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bo
     // Never replacing: KeepAside moved any earlier file away, so an entry
     // found at name now is another file reached through its short name.
     std::wstring wide_temp, wide_name;
-    if (!single(temp_name, name) || !ToWidePath(EntryPath(temp_name), &wide_temp) ||
+    if (!Single(temp_name, name) || !ToWidePath(EntryPath(temp_name), &wide_temp) ||
         !ToWidePath(EntryPath(name), &wide_name))
         return -1;
     return MoveFileExW(wide_temp.c_str(), wide_name.c_str(), 0) ? 0 : fail_with_system_error();
@@ -249,7 +235,7 @@ int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bo
 int Folder::Remove(const std::string &name) const
 {
     std::wstring wide;
-    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
+    if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -268,7 +254,7 @@ int Folder::Remove(const std::string &name) const
 int Folder::RemoveEmptyFolder(const std::string &name) const
 {
     std::wstring wide;
-    if (!single(name) || !ToWidePath(EntryPath(name), &wide))
+    if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
     if (Kind(name) != EntryKind::Folder) {
         errno = ENOTDIR; // a link to a folder is not removed
