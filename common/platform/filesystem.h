@@ -155,6 +155,11 @@ std::string NewFileTag();
 // enough for any file system, and recognisable should one be left behind.
 std::string HiddenFileName(const std::string &name, const std::string &suffix);
 
+// Replaces out with the start of HiddenFileName(name, suffix), before the
+// suffix; without allocating when out's capacity holds it (the cut name
+// takes at most 130 bytes).
+void HiddenFileNameStart(const std::string &name, std::string *out);
+
 // Puts the closed file temp_path in the place of target in one step (POSIX
 // rename, Windows MoveFileExW): whoever opens target finds either the old
 // file or the whole new one. Returns 0, or -1 with errno set; temp_path is

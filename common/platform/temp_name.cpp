@@ -48,7 +48,7 @@ std::string NewFileTag()
     return tag;
 }
 
-std::string HiddenFileName(const std::string &name, const std::string &suffix)
+void HiddenFileNameStart(const std::string &name, std::string *out)
 {
     size_t keep = name.size();
     if (keep > kMaxNameBytes) {
@@ -57,7 +57,16 @@ std::string HiddenFileName(const std::string &name, const std::string &suffix)
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
             keep--;
     }
-    return "." + name.substr(0, keep) + "." + suffix;
+    out->assign(1, '.');
+    out->append(name, 0, keep);
+    out->push_back('.');
+}
+
+std::string HiddenFileName(const std::string &name, const std::string &suffix)
+{
+    std::string out;
+    HiddenFileNameStart(name, &out);
+    return out + suffix;
 }
 
 FILE *CreateReplacementFile(const std::string &folder, const std::string &name,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -337,6 +338,9 @@ std::string name_digest(const std::string &text)
 
 FileSet::FileSet(const std::string &main_path) : main_path_(main_path)
 {
+    // "." + a name cut to 128 bytes + "." + tag + "-" + a number + ".tmp".
+    temp_name_.reserve(256);
+    backup_name_.reserve(256);
     size_t split = Platform::FolderPartLength(main_path);
     if (main_path.empty() || !Platform::IsSingleName(main_path.substr(split)))
         return;
@@ -359,14 +363,27 @@ std::string FileSet::SetFilePath(const std::string &main_path, const char *what)
     return main_path.substr(0, folder) + Platform::HiddenFileName(name, suffix);
 }
 
-std::string FileSet::TempName(size_t number) const
+void FileSet::HiddenName(size_t number, const char *extension, std::string *out) const
 {
-    return hidden_name(entries_[number].target, tag_, std::to_string(number), ".tmp");
+    char digits[24];
+    char *end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
+    Platform::HiddenFileNameStart(entries_[number].target, out);
+    out->append(tag_);
+    out->push_back('-');
+    out->append(digits, size_t(end - digits));
+    out->append(extension);
 }
 
-std::string FileSet::BackupName(size_t number) const
+const std::string &FileSet::TempName(size_t number) const
 {
-    return hidden_name(entries_[number].target, tag_, std::to_string(number), ".old");
+    HiddenName(number, ".tmp", &temp_name_);
+    return temp_name_;
+}
+
+const std::string &FileSet::BackupName(size_t number) const
+{
+    HiddenName(number, ".old", &backup_name_);
+    return backup_name_;
 }
 
 bool FileSet::MayAddFolder()
@@ -575,7 +592,7 @@ FileSet::Step FileSet::PutInPlace(size_t number)
 {
     Entry &entry = entries_[number];
     const Platform::Folder &folder = GetFolder(int(entry.folder));
-    const std::string temp = TempName(number);
+    const std::string &temp = TempName(number);
     if (folder.MayBeAliasOfOther(entry.target)) {
         errno = EEXIST; // the name of another file: never replaced through it
         return Step::Undone;
@@ -587,7 +604,7 @@ FileSet::Step FileSet::PutInPlace(size_t number)
             return Step::Undone;
         // Taken since the new file was made: kept aside as an earlier file.
     }
-    const std::string backup = BackupName(number);
+    const std::string &backup = BackupName(number);
     if (folder.KeepAside(entry.target, backup, &entry.linked) == 0)
         entry.kept = true;
     else if (errno != ENOENT)

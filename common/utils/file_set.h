@@ -159,8 +159,13 @@ private:
     // How one step of the commit ended.
     enum class Step { Done, Undone, Stuck };
 
-    std::string TempName(size_t number) const;
-    std::string BackupName(size_t number) const;
+    // The hidden names of new file number and of its earlier file kept
+    // aside, built without allocating (the set's cleanup runs in its
+    // destructor, also when memory has run out); each stays valid until the
+    // next call of the same function.
+    const std::string &TempName(size_t number) const;
+    const std::string &BackupName(size_t number) const;
+    void HiddenName(size_t number, const char *extension, std::string *out) const;
     bool MayAddFolder();
     bool StartRecord();
     bool WriteRecord(const char *state);
@@ -188,6 +193,8 @@ private:
     int main_folder_ = -1;
     std::vector<FolderEntry> folders_;
     std::vector<Entry> entries_;
+    mutable std::string temp_name_;   // TempName's, with room for any hidden name
+    mutable std::string backup_name_; // BackupName's, likewise
 };
 
 } // namespace Utils
