@@ -145,16 +145,17 @@ bool KtidFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool 
                             },
                             full_crack);
 
-    std::string text = byte_order_mark ? kByteOrderMark : "";
-    text += ";\n; texture index,filename\n;\n";
-    for (const Entry &entry : texture_entries) {
-        text += std::to_string(static_cast<int32_t>(entry.texture_index)) + "," +
-                names.Resolve(entry.filename_hash) + "\n";
-    }
-    if (!byte_order_mark)
-        text += "\n";
-
-    if (WriteTableText(path, text) != TableWrite::Written)
+    auto write = [&](Utils::TextFileWriter &out) {
+        if (byte_order_mark)
+            out.Write(kByteOrderMark, sizeof(kByteOrderMark) - 1);
+        out.Write(";\n; texture index,filename\n;\n");
+        for (const Entry &entry : texture_entries)
+            out.WriteLine(std::to_string(static_cast<int32_t>(entry.texture_index)) + "," +
+                          names.Resolve(entry.filename_hash));
+        if (!byte_order_mark)
+            out.WriteLine("");
+    };
+    if (WriteTableText(path, write) != TableWrite::Written)
         return false;
     if (all_resolved)
         *all_resolved = names.all_resolved();

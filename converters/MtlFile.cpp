@@ -184,20 +184,24 @@ bool MtlFile::SaveToTextFile(const std::string &path, bool *all_resolved, bool f
                             },
                             full_crack);
 
-    std::string text = kHeader;
-    for (size_t i = 0; i < material_hashes.size(); ++i) {
-        text += names.Resolve(material_hashes[i]);
-        for (uint32_t id : matpal_ids[i])
-            text += "," + Utils::UnsignedToString(id);
-        text += "\n";
-    }
-    text += kClothHeader;
-    for (const IdPair &pair : cloth_pairs)
-        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",0\n";
-    for (const IdPair &pair : ponytail_pairs)
-        text += Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) + ",1\n";
-
-    if (WriteTableText(path, text) != TableWrite::Written)
+    auto write = [&](Utils::TextFileWriter &out) {
+        out.Write(kHeader, sizeof(kHeader) - 1);
+        std::string line;
+        for (size_t i = 0; i < material_hashes.size(); ++i) {
+            line = names.Resolve(material_hashes[i]);
+            for (uint32_t id : matpal_ids[i])
+                line += "," + Utils::UnsignedToString(id);
+            out.WriteLine(line);
+        }
+        out.Write(kClothHeader, sizeof(kClothHeader) - 1);
+        for (const IdPair &pair : cloth_pairs)
+            out.WriteLine(Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) +
+                          ",0");
+        for (const IdPair &pair : ponytail_pairs)
+            out.WriteLine(Utils::UnsignedToString(pair.first) + "," + Utils::UnsignedToString(pair.second) +
+                          ",1");
+    };
+    if (WriteTableText(path, write) != TableWrite::Written)
         return false;
     if (all_resolved)
         *all_resolved = names.all_resolved();

@@ -59,22 +59,24 @@ bool OidFile::SaveToTextFile(const std::string &path, bool *all_resolved)
     if (bones_map.empty())
         CreateNamesMap();
 
-    std::string text = ";\n; object id,name\n;\n";
     bool resolved = true;
-    for (const OIDEntry &entry : oid_entries) {
-        auto it = bones_map.find(entry.name_hash);
-        std::string name;
-        if (it != bones_map.end()) {
-            name = it->second;
-        } else {
-            name = UnresolvedName(entry.name_hash);
-            resolved = false;
+    auto write = [&](Utils::TextFileWriter &out) {
+        out.Write(";\n; object id,name\n;\n");
+        std::string line;
+        for (const OIDEntry &entry : oid_entries) {
+            line = std::to_string(entry.object_id) + ",";
+            auto it = bones_map.find(entry.name_hash);
+            if (it != bones_map.end()) {
+                line += it->second;
+            } else {
+                line += UnresolvedName(entry.name_hash);
+                resolved = false;
+            }
+            out.WriteLine(line);
         }
-        text += std::to_string(entry.object_id) + "," + name + "\n";
-    }
-    text += "\n";
-
-    const TableWrite written = WriteTableText(path, text);
+        out.WriteLine("");
+    };
+    const TableWrite written = WriteTableText(path, write);
     if (written == TableWrite::NotOpened) {
         DebugPrintf("Cannot open \"%s\" for writing.\n", path.c_str());
         return false;

@@ -38,11 +38,11 @@ bool RejectTableLine(const TableLine &line)
     return false;
 }
 
-TableWrite WriteTableText(const std::string &path, const std::string &text)
+TableWrite WriteTableText(const std::string &path, const std::function<void(Utils::TextFileWriter &)> &write)
 {
     Utils::TextFileWriter file;
     if (!file.Open(path))
         return TableWrite::NotOpened;
-    file.Write(text);
+    write(file);
     return file.Commit() ? TableWrite::Written : TableWrite::Failed;
 }

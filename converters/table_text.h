@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utils/files.h"
+
 // The UTF-8 byte-order mark.
 inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
@@ -43,9 +45,9 @@ enum class TableWrite {
     Failed,    // writing or replacing failed; path is as it was
 };
 
-// Writes text, whose lines end in LF, as the whole file at path with CR LF
-// line ends, replacing an earlier file only once the new one is complete
-// (Utils::TextFileWriter). Prints nothing.
-TableWrite WriteTableText(const std::string &path, const std::string &text);
+// Writes the whole file at path with what write writes into it, a line at
+// a time (Utils::TextFileWriter: CR LF line ends), replacing an earlier
+// file only once the new one is complete. Prints nothing.
+TableWrite WriteTableText(const std::string &path, const std::function<void(Utils::TextFileWriter &)> &write);
 
 #endif // CONVERTERS_TABLE_TEXT_H

@@ -8,7 +8,9 @@
 // replaces. Commit then puts all of them in place, keeping every earlier
 // file aside until the last new one is in place: when one cannot be put in
 // place, those already moved are put back and the earlier set stays as it
-// was. A set with a main file keeps a commit record beside it (hidden,
+// was (should one not go back either, the commit stops half-way and says
+// so, and the next Recover completes the new set). A set with a main file
+// keeps a commit record beside it (hidden,
 // RecordPath) while it works, so that a run killed at any moment is put
 // right by the next Recover for the same main file: before the commit
 // began, the new files are removed (and an owned folder the run made, when
@@ -25,9 +27,11 @@
 // The record is read from disk, so it is outside input: Recover acts only
 // on a record that names the main file and the owned folder it is given,
 // whose every name is a single name in its folder (the main file alone in
-// the main file's folder), and then only renames or removes the hidden
-// files that it derives from those names, the record's tag and the
-// entries' numbers.
+// the main file's folder), and that its folders' files can account for in
+// size. It then only puts in place the new files whose hidden names it
+// derives from those names, the record's tag and the entries' numbers, and
+// removes the files of those two folders whose names have the form of the
+// hidden names above with the record's tag.
 
 #include <cstdint>
 #include <cstdio>

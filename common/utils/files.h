@@ -176,6 +176,10 @@ public:
     void Write(const char *text, size_t size);
     void Write(const std::string &text) { Write(text.data(), text.size()); }
 
+    // Appends line, which holds no LF, and the line end CR LF.
+    void WriteLine(const char *line, size_t size);
+    void WriteLine(const std::string &line) { WriteLine(line.data(), line.size()); }
+
     // For a file of its own: writes what is buffered, closes the file and
     // puts it in place. False, with errno set, when a write, the close or
     // the rename failed; the new file is then removed and the target left

@@ -214,6 +214,26 @@ bool TextFileWriter::Open(const std::string &path, FileSet *set)
     return true;
 }
 
+void TextFileWriter::WriteLine(const char *line, size_t size)
+{
+    if (!buffer_)
+        return; // not open
+    while (size > kTextChunk - used_) {
+        size_t part = kTextChunk - used_;
+        std::memcpy(buffer_.get() + used_, line, part);
+        used_ += part;
+        line += part;
+        size -= part;
+        Flush();
+    }
+    std::memcpy(buffer_.get() + used_, line, size);
+    used_ += size;
+    if (kTextChunk - used_ < 2)
+        Flush();
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+}
+
 void TextFileWriter::Write(const char *text, size_t size)
 {
     if (!buffer_)

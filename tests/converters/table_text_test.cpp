@@ -60,9 +60,16 @@ TEST(TableText, WritesCrLfAndReplacesOnlyWhenWhole)
 {
     TempDir dir;
     dir.write("t.txt", "earlier");
-    EXPECT_EQ(WriteTableText(dir.file("t.txt"), ";\n1,a\r\n\n"), TableWrite::Written);
-    EXPECT_EQ(dir.read("t.txt"), ";\r\n1,a\r\r\n\r\n"); // every LF, and nothing else, becomes CR LF
+    auto write = [](Utils::TextFileWriter &out) {
+        out.Write(";\n1,a\r\n\n");
+        out.WriteLine("2,b");
+        out.WriteLine(std::string(300 * 1024, 'c')); // longer than the writer's buffer
+        out.WriteLine("");
+    };
+    EXPECT_EQ(WriteTableText(dir.file("t.txt"), write), TableWrite::Written);
+    // Every LF, and nothing else, becomes CR LF; every line ends in one.
+    EXPECT_EQ(dir.read("t.txt"), ";\r\n1,a\r\r\n\r\n2,b\r\n" + std::string(300 * 1024, 'c') + "\r\n\r\n");
 
-    EXPECT_EQ(WriteTableText(dir.file("none/t.txt"), "x\n"), TableWrite::NotOpened);
+    EXPECT_EQ(WriteTableText(dir.file("none/t.txt"), write), TableWrite::NotOpened);
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"t.txt"}));
 }

@@ -48,11 +48,10 @@ TEST(AllocationFailure, EndsTheConversionWithItsFailureLine)
         // The text fits; TinyXML's tree of it does not (inside the parse,
         // on the parse's own thread).
         {"XML tree", "dom.kidsobjdb.xml", 0, objects, "262144", "Out of memory.\nCompilation failed.\n"},
-        // The table loads (its file and its entries: some 130 MiB at once);
-        // its text does not fit (some 90 MB, which grows by doubling: the
-        // entries, the text and its larger copy need some 240 MiB).
-        {"texture ids", "big.ktid", uintmax_t(64) << 20, "", "196608",
-         "Out of memory.\nSave of ktid to TEXT file failed.\n"},
+        // The table's file is read whole (64 MiB); its entries (as many
+        // bytes again) do not fit beside it.
+        {"texture ids", "big.ktid", uintmax_t(64) << 20, "", "98304",
+         "Out of memory.\nLoad of ktid BINARY file failed.\n"},
     };
     for (const Case &c : cases) {
         for (const std::string &program : {e2e::Converter(), e2e::ConverterFast()}) {
