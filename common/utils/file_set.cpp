@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "common/platform/filesystem.h"
@@ -350,8 +351,15 @@ FileSet::FileSet(const std::string &main_path) : main_path_(main_path)
 
 FileSet::~FileSet()
 {
-    if (!settled_)
+    if (settled_)
+        return;
+    try {
         Discard();
+    } catch (const std::bad_alloc &) {
+        // Where the system's calls need memory of their own (Windows takes
+        // paths in UTF-16): what is left stays with the record, for the next
+        // Recover.
+    }
 }
 
 std::string FileSet::SetFilePath(const std::string &main_path, const char *what)

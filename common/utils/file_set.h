@@ -86,7 +86,8 @@ public:
     FileSet &operator=(const FileSet &) = delete;
     // A set not committed removes its new files, its record and the owned
     // folders it made when they are empty; the earlier files stay as they
-    // were.
+    // were. On POSIX this takes no memory; where it would and none is left
+    // (Windows), what remains stays with the record for the next Recover.
     ~FileSet();
 
     // Every folder of a set is added before its first file is created: an

@@ -1,5 +1,7 @@
 // A set of files dropped when memory has run out: its cleanup, which runs
-// in its destructor, allocates nothing and leaves nothing behind.
+// in its destructor, allocates nothing on POSIX and leaves nothing behind;
+// on Windows, whose calls take paths in UTF-16, what it cannot remove goes
+// with the next recovery.
 #include "common/utils/file_set.h"
 
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace {
 
-TEST(FileSetWithoutMemory, ADroppedSetRemovesItsNewFilesWithoutAllocating)
+TEST(FileSetWithoutMemory, ADroppedSetLeavesTheEarlierSetWithoutMemory)
 {
     testing_support::TempDir dir;
     dir.write("main.xml", "earlier");
@@ -30,6 +32,11 @@ TEST(FileSetWithoutMemory, ADroppedSetRemovesItsNewFilesWithoutAllocating)
         alloc_test::refusing = true; // from here to the end of the set's life
     }
     alloc_test::refusing = false;
+#ifndef _WIN32
+    EXPECT_EQ(dir.list(), earlier);
+#endif
+    EXPECT_EQ(Utils::FileSet::Recover(dir.file("main.xml"), dir.file("main")),
+              Utils::FileSet::Recovery::Done);
     EXPECT_EQ(dir.list(), earlier);
     EXPECT_EQ(dir.read("main.xml"), "earlier");
 }
