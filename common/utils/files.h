@@ -192,6 +192,8 @@ public:
     bool Close();
 
 private:
+    // Copies size bytes into the buffer, writing it out whenever it fills.
+    void Append(const char *bytes, size_t size);
     bool Flush();
     // Writes what is buffered and closes the file; false with errno set.
     bool FlushAndClose();

@@ -214,24 +214,26 @@ bool TextFileWriter::Open(const std::string &path, FileSet *set)
     return true;
 }
 
+void TextFileWriter::Append(const char *bytes, size_t size)
+{
+    while (size > kTextChunk - used_) {
+        size_t part = kTextChunk - used_;
+        std::memcpy(buffer_.get() + used_, bytes, part);
+        used_ += part;
+        bytes += part;
+        size -= part;
+        Flush();
+    }
+    std::memcpy(buffer_.get() + used_, bytes, size);
+    used_ += size;
+}
+
 void TextFileWriter::WriteLine(const char *line, size_t size)
 {
     if (!buffer_)
         return; // not open
-    while (size > kTextChunk - used_) {
-        size_t part = kTextChunk - used_;
-        std::memcpy(buffer_.get() + used_, line, part);
-        used_ += part;
-        line += part;
-        size -= part;
-        Flush();
-    }
-    std::memcpy(buffer_.get() + used_, line, size);
-    used_ += size;
-    if (kTextChunk - used_ < 2)
-        Flush();
-    buffer_[used_++] = '\r';
-    buffer_[used_++] = '\n';
+    Append(line, size);
+    Append("\r\n", 2);
 }
 
 void TextFileWriter::Write(const char *text, size_t size)
@@ -243,25 +245,11 @@ void TextFileWriter::Write(const char *text, size_t size)
     while (text != end) {
         const char *line_end = static_cast<const char *>(std::memchr(text, '\n', size_t(end - text)));
         const char *run_end = line_end ? line_end : end;
-        size_t run = size_t(run_end - text);
-        while (run > kTextChunk - used_) {
-            size_t part = kTextChunk - used_;
-            std::memcpy(buffer_.get() + used_, text, part);
-            used_ += part;
-            text += part;
-            run -= part;
-            Flush();
-        }
-        std::memcpy(buffer_.get() + used_, text, run);
-        used_ += run;
-        text = run_end;
+        Append(text, size_t(run_end - text));
         if (!line_end)
             break;
-        if (kTextChunk - used_ < 2)
-            Flush();
-        buffer_[used_++] = '\r';
-        buffer_[used_++] = '\n';
-        text++;
+        Append("\r\n", 2);
+        text = line_end + 1;
     }
 }
 
