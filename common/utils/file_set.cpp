@@ -13,6 +13,7 @@
 #include "common/platform/filesystem.h"
 #include "common/platform/paths.h"
 #include "common/utils/files.h"
+#include "common/utils/numbers.h"
 
 namespace Utils {
 
@@ -41,16 +42,28 @@ const char kRecordNumber[] = "record";
 const size_t kMaxEntryBytes = 1024;
 const size_t kMaxHeadBytes = 64 * 1024;
 
-// Names longer than this are cut in hidden names (Platform::HiddenFileName).
-const size_t kCutNameBytes = 128;
-
 const Platform::ReplaceRules kMainRules = {false, false};
 const Platform::ReplaceRules kOwnedRules = {true, true};
 
-std::string hidden_name(const std::string &target, const std::string &tag, const std::string &number,
+// Replaces out with the hidden name of the new file (extension ".tmp") or
+// of the earlier file kept aside (".old") that belongs to target as file
+// number of the set tagged tag; without allocating when out has the room.
+void hidden_name_into(const std::string &target, const std::string &tag, std::string_view number,
+                      const char *extension, std::string *out)
+{
+    Platform::HiddenFileNameStart(target, out);
+    out->append(tag);
+    out->push_back('-');
+    out->append(number);
+    out->append(extension);
+}
+
+std::string hidden_name(const std::string &target, const std::string &tag, std::string_view number,
                         const char *extension)
 {
-    return Platform::HiddenFileName(target, tag + "-" + number + extension);
+    std::string out;
+    hidden_name_into(target, tag, number, extension, &out);
+    return out;
 }
 
 bool is_tag(std::string_view text)
@@ -328,11 +341,7 @@ std::string name_digest(const std::string &text)
         hash ^= c;
         hash *= 0x100000001b3ull;
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string out(16, '0');
-    for (size_t i = 0; i < out.size(); i++, hash >>= 4)
-        out[out.size() - 1 - i] = digits[hash & 0xF];
-    return out;
+    return UnsignedToHexString(hash, true, false);
 }
 
 } // namespace
@@ -366,20 +375,20 @@ std::string FileSet::SetFilePath(const std::string &main_path, const char *what)
 {
     size_t folder = Platform::FolderPartLength(main_path);
     std::string name = main_path.substr(folder);
-    // A name cut in the hidden name is told apart by a digest of the whole.
-    std::string suffix = name.size() > kCutNameBytes ? name_digest(name) + "." + what : std::string(what);
-    return main_path.substr(0, folder) + Platform::HiddenFileName(name, suffix);
+    // A name cut in the hidden name ("." + name + ".", but shorter) is told
+    // apart by a digest of the whole.
+    std::string start;
+    Platform::HiddenFileNameStart(name, &start);
+    std::string suffix = start.size() < name.size() + 2 ? name_digest(name) + "." + what : std::string(what);
+    return main_path.substr(0, folder) + start + suffix;
 }
 
 void FileSet::HiddenName(size_t number, const char *extension, std::string *out) const
 {
     char digits[24];
     char *end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
-    Platform::HiddenFileNameStart(entries_[number].target, out);
-    out->append(tag_);
-    out->push_back('-');
-    out->append(digits, size_t(end - digits));
-    out->append(extension);
+    hidden_name_into(entries_[number].target, tag_, std::string_view(digits, size_t(end - digits)), extension,
+                     out);
 }
 
 const std::string &FileSet::TempName(size_t number) const
@@ -475,24 +484,37 @@ int FileSet::MainFolder()
     return main_folder_;
 }
 
+bool FileSet::AddEntry(int folder, const std::string &name)
+{
+    if (!record_name_.empty() && !record_written_ && !StartRecord())
+        return false;
+    entries_.push_back({name, uint32_t(folder), false, false, false});
+    return true;
+}
+
+bool FileSet::KeepEntry(bool made, bool existed)
+{
+    if (made) {
+        entries_.back().existed = existed;
+        return true;
+    }
+    int error = errno;
+    entries_.pop_back();
+    errno = error;
+    return false;
+}
+
 FILE *FileSet::Create(int folder, const std::string &name, bool *in_place)
 {
     *in_place = false;
-    if (!record_name_.empty() && !record_written_ && !StartRecord())
+    if (!AddEntry(folder, name))
         return nullptr;
     const FolderEntry &owner = folders_[size_t(folder)];
-    entries_.push_back({name, uint32_t(folder), false, false, false});
     bool existed = false;
     FILE *file = owner.folder->CreateReplacement(name, TempName(entries_.size() - 1),
                                                  owner.role == Role::Owned ? kOwnedRules : kMainRules,
                                                  in_place, &existed);
-    if (!file || *in_place) {
-        int error = errno;
-        entries_.pop_back();
-        errno = error;
-        return file;
-    }
-    entries_.back().existed = existed;
+    KeepEntry(file && !*in_place, existed); // a device or a pipe is no file of the set
     return file;
 }
 
@@ -504,19 +526,12 @@ bool FileSet::Write(int folder, const std::string &name, const uint8_t *data, ui
         FILE *file = Create(folder, name, &in_place);
         return file && write_and_close(file, data, size);
     }
-    if (!record_name_.empty() && !record_written_ && !StartRecord())
+    if (!AddEntry(folder, name))
         return false;
-    entries_.push_back({name, uint32_t(folder), false, false, false});
     bool existed = false;
-    if (owner.folder->WriteReplacement(name, TempName(entries_.size() - 1), kOwnedRules, data, size,
-                                       &existed) != 0) {
-        int error = errno;
-        entries_.pop_back();
-        errno = error;
-        return false;
-    }
-    entries_.back().existed = existed;
-    return true;
+    bool made = owner.folder->WriteReplacement(name, TempName(entries_.size() - 1), kOwnedRules, data, size,
+                                               &existed) == 0;
+    return KeepEntry(made, existed);
 }
 
 bool FileSet::StartRecord()

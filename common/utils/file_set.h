@@ -172,6 +172,12 @@ private:
     const std::string &BackupName(size_t number) const;
     void HiddenName(size_t number, const char *extension, std::string *out) const;
     bool MayAddFolder();
+    // Starts the record when it is due, then adds the entry of the new file
+    // that is to take name in folder; false with errno set.
+    bool AddEntry(int folder, const std::string &name);
+    // Keeps the entry just added when its new file was made (existed: an
+    // entry stood at its name), else drops it; returns made, errno kept.
+    bool KeepEntry(bool made, bool existed);
     bool StartRecord();
     bool WriteRecord(const char *state);
     bool WriteRecordTo(FILE *file, const char *state) const;
