@@ -162,6 +162,9 @@ struct KillPoint {
     bool (*of)(const std::string &name);
     int count; // the kill follows this event of its kind
     Moment moment;
+    // What follows the event is short (printing the XML file): the kill may
+    // land in the commit that comes next, and the record then says which.
+    bool narrow = false;
 };
 
 bool is_visible(const std::string &name)
@@ -234,9 +237,10 @@ bool kill_at(const TempDir &dir, const KillPoint &point)
 // Decompiles killed before, during and after the commit of the new set (as
 // the folders show: the first new blob file, the new XML file, the first
 // and a middle blob file put in place, the record removed): the kill lands
-// at the moment meant, and the next run, a decompile or a compile, finds
-// the whole earlier set or the whole new one, as that moment says, and
-// leaves no hidden file.
+// at the moment meant (after the short printing of the XML file, before
+// the commit or in it), and the next run, a decompile or a compile, finds
+// the whole earlier set or the whole new one, as the record of that moment
+// says, and leaves no hidden file.
 TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
 {
     // Fewer under wine, where each start of a program costs about a second.
@@ -250,7 +254,7 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
 
     const KillPoint points[] = {
         {"first new blob file", true, IN_CREATE, is_new_file, 1, Moment::Writing},
-        {"new XML file", false, IN_CREATE, is_new_file, 1, Moment::Writing},
+        {"new XML file", false, IN_CREATE, is_new_file, 1, Moment::Writing, true},
         {"first blob file put in place", true, IN_MOVED_TO, is_visible, 1, Moment::Committing},
         {"middle blob file put in place", true, IN_MOVED_TO, is_visible, kBlobs / 2, Moment::Committing},
         {"record removed", false, IN_DELETE, is_record, 1, Moment::Done},
@@ -263,16 +267,14 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
             dir.write("db.kidsobjdb", newer);
             ASSERT_TRUE(kill_at(dir, point)) << "the run ended first";
             const std::string state = record_state(dir);
-            switch (point.moment) {
-            case Moment::Writing:
-                EXPECT_EQ(state, "writing");
-                break;
-            case Moment::Committing:
-                EXPECT_EQ(state, "commit");
-                break;
-            case Moment::Done:
-                EXPECT_EQ(state, "");
-                break;
+            const Moment landed = state == "writing"  ? Moment::Writing
+                                  : state == "commit" ? Moment::Committing
+                                                      : Moment::Done;
+            EXPECT_TRUE(state == "writing" || state == "commit" || state == "") << state;
+            if (point.narrow) {
+                EXPECT_NE(landed, Moment::Done);
+            } else {
+                EXPECT_EQ(landed, point.moment) << "the record says \"" << state << "\"";
             }
 
             if (rerun) {
@@ -282,7 +284,7 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
             e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
             EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
             EXPECT_EQ(run.err, "");
-            const bool earlier_stands = point.moment == Moment::Writing && !rerun;
+            const bool earlier_stands = landed == Moment::Writing && !rerun;
             EXPECT_TRUE(dir.read("db.kidsobjdb") == (earlier_stands ? earlier : newer))
                 << (earlier_stands ? "not the earlier set" : "not the new set");
             EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
