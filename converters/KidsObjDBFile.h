@@ -296,6 +296,9 @@ const char *kidsodb_blob_folder_refusal(const std::string &blob_dir);
 // file name replaced by '_'; the hash texts when that would be too long.
 std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::string &column_text);
 
+// True for a name that the naming of blob files could have given a file.
+bool kidsobjdb_is_blob_file_name(const std::string &name);
+
 // Returns the text the XML form writes for a name hash: its name when the
 // names table knows one that reads back to the same hash and survives XML,
 // else "0x" and eight hexadecimal digits.

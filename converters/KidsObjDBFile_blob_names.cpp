@@ -117,3 +117,9 @@ std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffi
         file += "_BIN";
     return Utils::MakePathString(dir, file);
 }
+
+// Placeholder until the full rule lands.
+bool kidsobjdb_is_blob_file_name(const std::string &name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0;
+}

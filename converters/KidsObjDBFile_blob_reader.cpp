@@ -24,9 +24,7 @@ bool KidsODBBlobReader::OpenFolder(const std::string &name, int line)
                         "followed.",
                         line, blob_dir_.c_str());
         } else {
-            const char *reason = std::strerror(errno);
-            DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s",
-                        EntryPath(name).c_str(), reason);
+            Utils::ReportReadFailure(EntryPath(name));
         }
         return false;
     }
@@ -39,7 +37,12 @@ Utils::EntryRead KidsODBBlobReader::Measure(const std::string &name, int line, u
         return Utils::EntryRead::Failed;
     // On Windows a name may be the short name of another file: what it
     // reaches then is no blob file of that name.
-    if (folder_.IsAliasOfOther(name)) {
+    bool alias = false;
+    if (folder_.IsAliasOfOther(name, &alias) != 0) {
+        Utils::ReportReadFailure(EntryPath(name));
+        return Utils::EntryRead::Failed;
+    }
+    if (alias) {
         DebugPrintf("Error in <Rows> at line %d. The attribute \"binary\" must name a file in the blob "
                     "directory, but \"%s\" reaches another file through its short name.\n",
                     line, EntryPath(name).c_str());

@@ -74,8 +74,18 @@ bool KidsODBBlobWriter::Write(const KidsODBColumn &column, const std::string &ob
     // or once the file of that very name is kept aside: such a name is
     // taken, as one handed out before is.
     const Platform::Folder &dir = set_->GetFolder(folder_);
-    name =
-        names_.Claim(name, [&dir](const std::string &candidate) { return dir.MayBeAliasOfOther(candidate); });
+    int look_error = 0; // a name whose look failed is no name to write
+    name = names_.Claim(name, [&dir, &look_error](const std::string &candidate) {
+        bool alias = false;
+        if (look_error == 0 && dir.MayBeAliasOfOther(candidate, &alias) != 0)
+            look_error = errno;
+        return alias;
+    });
+    if (look_error != 0) {
+        errno = look_error;
+        Utils::ReportWriteFailure(dir.EntryPath(name));
+        return false;
+    }
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(column.values8.data());
     if (!set_->Write(folder_, name, bytes, column.values8.size())) {
         Utils::ReportWriteFailure(dir.EntryPath(name));

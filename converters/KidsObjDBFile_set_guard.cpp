@@ -8,6 +8,7 @@
 #include "common/platform/folder.h"
 #include "common/platform/paths.h"
 #include "common/utils/file_set.h"
+#include "converters/KidsObjDBFile.h"
 
 namespace {
 
@@ -37,22 +38,33 @@ bool take_lock(Platform::EntryLock &lock, const std::string &path)
 // Puts right what a stopped run left of the set; false after a message.
 bool recover(const std::string &path, const std::string &blob_dir)
 {
-    switch (Utils::FileSet::Recover(path, blob_dir)) {
+    const std::string record = Utils::FileSet::RecordPath(path);
+    switch (Utils::FileSet::Recover(path, blob_dir, kidsobjdb_is_blob_file_name)) {
     case Utils::FileSet::Recovery::Done:
         return true;
     case Utils::FileSet::Recovery::Unusable:
         DebugPrintf(
             "The hidden file \"%s\" does not hold a record this program can act on; it was left as it "
-            "is and may be removed.\n",
-            Utils::FileSet::RecordPath(path).c_str());
+            "is. Removing it lets the set be converted again and gives up whatever stopped conversion it "
+            "may record, whose hidden files then stay.\n",
+            record.c_str());
+        return false;
+    case Utils::FileSet::Recovery::Unreachable:
+        DebugPrintf(
+            "An earlier conversion of \"%s\" was stopped before it was complete, and its blob directory "
+            "\"%s\" is missing, a link or no folder: nothing was changed. The next conversion completes "
+            "it once the directory is back; removing \"%s\" gives it up instead.\n",
+            path.c_str(), blob_dir.c_str(), record.c_str());
         return false;
     case Utils::FileSet::Recovery::Failed:
         break;
     }
     const char *reason = std::strerror(errno);
-    DebugPrintf("An earlier conversion of \"%s\" was stopped while it replaced the file and its blob files, "
-                "and what it left cannot be put right.\nError given by the system: %s\n",
-                path.c_str(), reason);
+    DebugPrintf(
+        "An earlier conversion of \"%s\" was stopped before it was complete, and what it left cannot be "
+        "put right now; it stays as it is for the next conversion to complete.\nError given by the "
+        "system: %s\n",
+        path.c_str(), reason);
     return false;
 }
 

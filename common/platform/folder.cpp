@@ -44,10 +44,17 @@ bool Folder::Single(const std::string &first, const std::string &second)
 
 std::string Folder::EntryPath(const std::string &name) const
 {
-    if (path_.empty())
-        return name;
-    char last = path_.back();
-    return last == '/' || last == '\\' ? path_ + name : path_ + "/" + name;
+    std::string out;
+    EntryPath(name, &out);
+    return out;
+}
+
+void Folder::EntryPath(const std::string &name, std::string *out) const
+{
+    out->assign(path_);
+    if (!path_.empty() && path_.back() != '/' && path_.back() != '\\')
+        out->push_back('/');
+    out->append(name);
 }
 
 } // namespace Platform

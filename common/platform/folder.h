@@ -23,7 +23,8 @@ namespace Platform {
 
 // What an entry is, as the entry itself says (a link is not followed).
 enum class EntryKind {
-    Missing, // nothing of that name (or it cannot be examined)
+    Missing, // nothing of that name
+    Unknown, // it cannot be examined (errno set): neither there nor absent
     File,    // a regular file
     Folder,
     Link,    // a symbolic link; on Windows any reparse point
@@ -70,7 +71,12 @@ public:
     // by path: the folder's path and name joined with "/" ("\" on Windows
     // when the folder's path uses it).
     std::string EntryPath(const std::string &name) const;
+    // The same into *out, which takes no new memory when it has the room.
+    void EntryPath(const std::string &name, std::string *out) const;
 
+    // What stands at name. Missing only when the system says that nothing
+    // does; any other failure of the look (or a name that is not one
+    // entry's, EINVAL) is Unknown, with errno set.
     EntryKind Kind(const std::string &name) const;
 
     // The size of the regular file name, as the entry itself says (a link
@@ -140,20 +146,22 @@ public:
     // or the system's error number (names is then empty).
     int List(std::vector<std::string> *names) const;
 
-    // True when name now reaches an entry whose own name is another: on
+    // Whether name now reaches an entry whose own name is another: on
     // Windows the short (8.3) name of a file with a longer name, where no
     // entry of that very name stands. The test for a name that is to be
-    // read. Never on POSIX, where a file has no second spelling.
-    bool IsAliasOfOther(const std::string &name) const;
+    // read. *alias is never set on POSIX, where a file has no second
+    // spelling. 0, or -1 with errno set when the folder cannot be searched
+    // (then nobody can tell).
+    int IsAliasOfOther(const std::string &name, bool *alias) const;
 
-    // True when IsAliasOfOther is, and also when another entry has name as
-    // its short name while an entry of that very name stands and hides it:
-    // once that entry is moved away, name reaches the other one. Where
-    // short names are made from a hash of the long name without a look at
-    // the names already there (wine, some network file servers), both may
-    // stand. The test for a name that a new file is to take. False when the
-    // folder cannot be read; never on POSIX.
-    bool MayBeAliasOfOther(const std::string &name) const;
+    // Whether IsAliasOfOther holds, or another entry has name as its short
+    // name while an entry of that very name stands and hides it: once that
+    // entry is moved away, name reaches the other one. Where short names
+    // are made from a hash of the long name without a look at the names
+    // already there (wine, some network file servers), both may stand. The
+    // test for a name that a new file is to take. 0, or -1 with errno set
+    // when the folder cannot be read.
+    int MayBeAliasOfOther(const std::string &name, bool *alias) const;
 
 private:
     friend class EntryLock; // locks an entry through the folder's handle

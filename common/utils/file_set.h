@@ -2,41 +2,40 @@
 #define COMMON_UTILS_FILE_SET_H
 
 // Utils::FileSet: files that are one document for the user (a main file and
-// the files of a folder beside it), replaced together or not at all.
+// the files of a folder beside it), replaced together.
 //
 // Each new file is written whole under a hidden name beside the one it
 // replaces. Commit then puts all of them in place, keeping every earlier
-// file aside until the last new one is in place: when one cannot be put in
+// file aside until the last new one is in place. When one cannot be put in
 // place, those already moved are put back and the earlier set stays as it
-// was (should one not go back either, the commit stops half-way and says
-// so, and the next Recover completes the new set). A set with a main file
-// keeps a commit record beside it (hidden,
-// RecordPath) while it works, so that a run killed at any moment is put
-// right by the next Recover for the same main file: before the commit
-// began, the new files are removed (and an owned folder the run made, when
-// it is empty again) and the earlier set stands; once it began, the commit
-// is completed, since every new file is whole by then. Either way the
-// hidden files of the stopped run are removed. Nothing is synced to disk:
-// this holds for a process that is killed, not for a power cut.
+// was; should one not go back either, the commit stops half-way and says
+// so, and the next Recover completes the new set.
 //
-// Hidden names: "." + the name (cut to 128 bytes) + "." + a tag of 16
-// hexadecimal digits drawn for the set + "-" + the number of the new file
-// in the set + ".tmp" (the new file) or ".old" (its earlier file kept
-// aside). The record is SetFilePath(main file, "commit").
+// A set with a main file keeps a commit record beside it (hidden,
+// RecordPath) from before its first change until its commit is over. The
+// record says "writing" while new files are made and "commit" from just
+// before the first file moves; from then on nothing discards the set (no
+// failure, running out of memory included): the commit completes, or the
+// record stays and the next Recover completes it. So a run killed at any
+// moment is put right by the next Recover for the same main file: before
+// the commit began, the new files are removed (and an owned folder the run
+// made, when it is empty again) and the earlier set stands; once it began,
+// the commit is completed, since every new file is whole by then. Either
+// way the hidden files of the stopped run are removed. What this gives
+// holds only while one run at a time works on the set: the caller keeps
+// other runs away (with the lock of Platform::EntryLock), and a set
+// without a record (no main file) has none of it. Nothing is synced to
+// disk: this holds for a process that is killed, not for a power cut.
 //
-// The record is read from disk, so it is outside input: Recover acts only
-// on a record that names the main file and the owned folder it is given,
-// whose every name is a single name in its folder (the main file alone in
-// the main file's folder), and that its folders' files can account for in
-// size. It then only puts in place the new files whose hidden names it
-// derives from those names, the record's tag and the entries' numbers, and
-// removes the files of those two folders whose names have the form of the
-// hidden names above with the record's tag.
+// The names of the hidden files are those of file_set_names.h; the record
+// is that of file_set_record.h, read as outside input: Recover acts only on
+// a record that describes the very set it is given (see there).
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/platform/folder.h"
@@ -70,12 +69,17 @@ public:
         HalfWay,
     };
 
-    // How Recover ended.
+    // How Recover ended. Every end but Done leaves the record in place.
     enum class Recovery {
-        Done,     // nothing was left, or all is right again
-        Unusable, // a record this program cannot act on: left as it is
-        Failed,   // a file could not be moved or removed (errno set); the record stays
+        Done,        // nothing was left, or all is right again
+        Unusable,    // a record this program cannot act on: nothing was changed
+        Unreachable, // the record's owned folder is missing, a link or no folder: nothing was changed
+        Failed,      // a look, a move or a removal failed (errno set): what is left stays for the next run
     };
+
+    // A rule for the names of the files of the owned folder: true for a
+    // name the set's owner could have given a file there.
+    using NameRule = bool (*)(const std::string &name);
 
     // main_path: the set's main file, beside which the commit record is
     // kept; "" for a set without a record (a kill during its commit may then
@@ -128,8 +132,15 @@ public:
 
     // Puts every new file in place at once, as far as the system lets a set
     // of files change at once. Unless Done, *failed holds the path of the
-    // file that could not be put in place, with errno set.
+    // file that could not be put in place, with errno set. An exception
+    // (memory running out) that leaves it once the record says "commit"
+    // leaves the record for the next Recover (RecordStays).
     Outcome Commit(std::string *failed);
+
+    // True when the record stays for the next Recover to complete the set:
+    // after a commit that stopped half-way or left earlier files behind, or
+    // one that an exception left.
+    bool RecordStays() const { return settled_ && record_written_; }
 
     // The path of the hidden file named what ("commit", "lock") that belongs
     // to the set whose main file is main_path: beside it, and distinct for
@@ -141,8 +152,16 @@ public:
 
     // Puts right what a stopped run left of the set whose main file is
     // main_path and whose owned folder is owned_path ("" for none), as
-    // described above.
-    static Recovery Recover(const std::string &main_path, const std::string &owned_path);
+    // described above. The record is acted on only when it names that main
+    // file and that owned folder, and each of its files is the main file
+    // itself or a name in the owned folder that owned_names accepts (and on
+    // Windows no other file's short name). Every look at the disk that
+    // fails with anything but "no such entry" fails the recovery before it
+    // acts on what it could not see. In the main file's folder only the
+    // hidden names of the main file itself are removed; in the owned folder
+    // those of the record's tag.
+    static Recovery Recover(const std::string &main_path, const std::string &owned_path,
+                            NameRule owned_names);
 
 private:
     struct FolderEntry {
@@ -166,12 +185,15 @@ private:
 
     // The hidden names of new file number and of its earlier file kept
     // aside, built without allocating (the set's cleanup runs in its
-    // destructor, also when memory has run out); each stays valid until the
-    // next call of the same function.
+    // destructor, also when memory has run out, and the commit's failures
+    // need them once files have moved); each stays valid until the next
+    // call of the same function.
     const std::string &TempName(size_t number) const;
     const std::string &BackupName(size_t number) const;
     void HiddenName(size_t number, const char *extension, std::string *out) const;
     bool MayAddFolder();
+    // The main file's name within its folder.
+    std::string_view MainName() const;
     // Starts the record when it is due, then adds the entry of the new file
     // that is to take name in folder; false with errno set.
     bool AddEntry(int folder, const std::string &name);
@@ -179,9 +201,14 @@ private:
     // entry stood at its name), else drops it; returns made, errno kept.
     bool KeepEntry(bool made, bool existed);
     bool StartRecord();
+    // Replaces the record by one in state, through record_temp_; takes no
+    // memory of its own on POSIX.
     bool WriteRecord(const char *state);
     bool WriteRecordTo(FILE *file, const char *state) const;
     bool RemoveRecord();
+    // Sets *failed to the path of entry number, in room kept for it before
+    // the commit moved anything.
+    void FailedPath(size_t number, std::string *failed) const;
     // Puts the new file of entry number in place, its earlier file kept
     // aside. Undone: nothing changed (errno set). Stuck: the earlier file
     // was kept aside and cannot be put back.
@@ -196,10 +223,11 @@ private:
 
     std::string main_path_;
     std::string record_name_; // "" for a set without a record
+    std::string record_temp_; // the record's replacement, named once the record is started
     std::string tag_;
     Platform::Folder record_folder_;
     bool record_written_ = false;
-    bool settled_ = false;   // committed, or left for Recover to complete
+    bool settled_ = false;   // committed, or left for Recover to complete: never discarded
     bool leftovers_ = false; // a hidden file could not be removed: the record stays for Recover
     int main_folder_ = -1;
     std::vector<FolderEntry> folders_;

@@ -150,6 +150,10 @@ bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t siz
 // file ..." with the system's reason (errno) on the next line.
 void ReportWriteFailure(const std::string &path);
 
+// Prints why path cannot be read: "Cannot open file ... for reading." with
+// the system's reason (errno) on the next line, which has no line end.
+void ReportReadFailure(const std::string &path);
+
 class FileSet;
 
 // A text file written a piece at a time, with CR LF line ends on every

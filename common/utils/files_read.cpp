@@ -73,14 +73,17 @@ uint8_t *read_and_close(FILE *file, uint64_t length, const std::string &path, bo
 
 void open_failure(const std::string &path, bool show_error)
 {
-    if (show_error) {
-        const char *reason = std::strerror(errno);
-        DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(),
-                    reason);
-    }
+    if (show_error)
+        ReportReadFailure(path);
 }
 
 } // namespace
+
+void ReportReadFailure(const std::string &path)
+{
+    const char *reason = std::strerror(errno);
+    DebugPrintf("Cannot open file \"%s\" for reading.\nError given by the system: %s", path.c_str(), reason);
+}
 
 uint8_t *ReadFile(const std::string &path, uint64_t *size, bool show_error)
 {

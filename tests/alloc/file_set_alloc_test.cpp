@@ -35,7 +35,7 @@ TEST(FileSetWithoutMemory, ADroppedSetLeavesTheEarlierSetWithoutMemory)
 #ifndef _WIN32
     EXPECT_EQ(dir.list(), earlier);
 #endif
-    EXPECT_EQ(Utils::FileSet::Recover(dir.file("main.xml"), dir.file("main")),
+    EXPECT_EQ(Utils::FileSet::Recover(dir.file("main.xml"), dir.file("main"), testing_support::BinNames),
               Utils::FileSet::Recovery::Done);
     EXPECT_EQ(dir.list(), earlier);
     EXPECT_EQ(dir.read("main.xml"), "earlier");

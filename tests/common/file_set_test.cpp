@@ -364,7 +364,8 @@ TEST(FileSet, RecoverActsOnlyOnARecordOfTheSetItIsGiven)
         HostileScene scene;
         scene.WriteRecord(c.bytes);
         const auto before = snapshot(scene.root.path());
-        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Unusable);
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+                  Recovery::Unusable);
         EXPECT_EQ(snapshot(scene.root.path()), before);
     }
 
@@ -377,7 +378,8 @@ TEST(FileSet, RecoverActsOnlyOnARecordOfTheSetItIsGiven)
     expected["set/main.xml"] = "new xml";
     for (const std::string &hidden : testing_support::HiddenNames(scene.root))
         expected.erase(hidden);
-    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Done);
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+              Recovery::Done);
     EXPECT_EQ(snapshot(scene.root.path()), expected);
 }
 
@@ -397,7 +399,7 @@ TEST(FileSet, RecoverFollowsNoLinkAtTheNamesOfTheRecord)
         {"a link as the new file", "main/" + tmp, Recovery::Done},
         {"a link as the earlier file kept aside", "main/" + old, Recovery::Done},
         {"a link as the target", "main/a.bin", Recovery::Done},
-        {"a link as the blob folder", "main", Recovery::Unusable},
+        {"a link as the blob folder", "main", Recovery::Unreachable},
         {"a link as the record", ".main.xml.commit", Recovery::Unusable},
     };
     for (const Case &c : cases) {
@@ -408,7 +410,8 @@ TEST(FileSet, RecoverFollowsNoLinkAtTheNamesOfTheRecord)
         fs::remove_all(link);
         fs::create_symlink(
             c.link == "main" ? scene.root.path() / "outside" : scene.root.path() / "outside/victim", link);
-        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), c.recovery);
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+                  c.recovery);
         EXPECT_EQ(scene.root.read("outside/victim"), "victim");
         EXPECT_EQ(snapshot(scene.root.path() / "outside"),
                   (std::map<std::string, std::string>{{"victim", "victim"}}));
@@ -426,7 +429,8 @@ TEST(FileSet, RecoverRefusesARecordLargerThanItsFoldersJustify)
     scene.WriteRecord(commit_record());
     fs::resize_file(scene.Record(), uint64_t(1) << 30);
     const auto before = snapshot(scene.root.path() / "outside");
-    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Unusable);
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+              Recovery::Unusable);
     EXPECT_EQ(fs::file_size(scene.Record()), uint64_t(1) << 30);
     EXPECT_EQ(scene.root.read("set/main/a.bin"), "earlier a");
     EXPECT_EQ(snapshot(scene.root.path() / "outside"), before);
@@ -444,7 +448,8 @@ TEST(FileSet, RecoverRemovesAFirstRecordCutShortAndAStoppedRunsFiles)
         scene.WriteRecord(whole.substr(0, size));
         auto expected = snapshot(scene.root.path());
         expected.erase("set/.main.xml.commit");
-        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Done);
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+                  Recovery::Done);
         EXPECT_EQ(snapshot(scene.root.path()), expected);
     }
     HostileScene scene;
@@ -452,10 +457,12 @@ TEST(FileSet, RecoverRemovesAFirstRecordCutShortAndAStoppedRunsFiles)
     auto expected = snapshot(scene.root.path());
     for (const std::string &hidden : testing_support::HiddenNames(scene.root))
         expected.erase(hidden);
-    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs()), Recovery::Done);
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+              Recovery::Done);
     EXPECT_EQ(snapshot(scene.root.path()), expected);
     // Nothing at all: nothing to do.
-    EXPECT_EQ(Utils::FileSet::Recover(scene.root.file("none/main.xml"), ""), Recovery::Done);
+    EXPECT_EQ(Utils::FileSet::Recover(scene.root.file("none/main.xml"), "", testing_support::BinNames),
+              Recovery::Done);
 }
 
 TEST(FileSet, EveryMainFileHasARecordOfItsOwn)
@@ -491,7 +498,8 @@ TEST(FileSet, RecoverRemovesTheNewFilesOfARunStoppedBeforeItsCommit)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_NE(dir.list(), before);
-        ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs()), Recovery::Done);
+        ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs(), testing_support::BinNames),
+                  Recovery::Done);
         EXPECT_EQ(dir.list(), before);
         if (earlier) {
             EXPECT_EQ(dir.read("main.xml"), "earlier xml");
@@ -562,7 +570,8 @@ TEST(FileSet, RecoverCompletesACommitStoppedHalfWay)
             ASSERT_TRUE(dir.exists(".main.xml.commit"));
         }
 
-        ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs()), Utils::FileSet::Recovery::Done);
+        ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs(), testing_support::BinNames),
+                  Utils::FileSet::Recovery::Done);
         EXPECT_EQ(dir.read("main.xml"), "new xml");
         for (const std::string &name : files)
             ASSERT_EQ(dir.read("main/" + name), "new " + name);

@@ -47,7 +47,7 @@ TEST(FolderNames, EveryOperationRefusesANameThatIsNotOneEntry)
         bool in_place = false;
         bool flag = false;
         errno = 0;
-        EXPECT_EQ(folder.Kind(name), Platform::EntryKind::Missing);
+        EXPECT_EQ(folder.Kind(name), Platform::EntryKind::Unknown);
         EXPECT_EQ(errno, EINVAL);
         EXPECT_TRUE(refused(folder.Measure(name, &size)));
         EXPECT_TRUE(refused(folder.ReadWhole(name, 100, &data, &size)));
@@ -64,7 +64,8 @@ TEST(FolderNames, EveryOperationRefusesANameThatIsNotOneEntry)
         EXPECT_TRUE(refused(folder.PutInPlace(name, "file", true)));
         EXPECT_TRUE(refused(folder.Remove(name)));
         EXPECT_TRUE(refused(folder.RemoveEmptyFolder(name)));
-        EXPECT_FALSE(folder.IsAliasOfOther(name));
+        EXPECT_TRUE(refused(folder.IsAliasOfOther(name, &flag)));
+        EXPECT_TRUE(refused(folder.MayBeAliasOfOther(name, &flag)));
         EXPECT_EQ(root.list(), before);
         EXPECT_EQ(root.read("outside"), "outside");
     }

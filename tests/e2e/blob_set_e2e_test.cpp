@@ -466,23 +466,58 @@ TEST(BlobSet, FullDiskIsReportedAsSuch)
 }
 
 // A record this program cannot act on stops every conversion of its set,
-// which names it; nothing else changes.
+// which names it and says what removing it gives up; so does a record whose
+// blob folder cannot be entered (a link, or a file), which says so. Nothing
+// else changes.
 TEST(BlobSet, UnusableRecordIsNamedAndLeftAlone)
 {
-    EarlierSet set(3);
-    set.dir.write(".db.kidsobjdb.xml.commit", "not a record");
-    const std::string message = "The hidden file \".db.kidsobjdb.xml.commit\" does not hold a record this "
-                                "program can act on; it was left "
-                                "as it is and may be removed.\n";
-    e2e::RunResult decompile = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, set.dir.path().string());
-    EXPECT_EQ(decompile.err, kNoNamesFile + message + "Decompilation failed.\n");
-    e2e::RunResult compile = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, set.dir.path().string());
-    EXPECT_EQ(compile.err, message + "Compilation failed.\n");
-    EXPECT_EQ(set.dir.read(".db.kidsobjdb.xml.commit"), "not a record");
-    EXPECT_EQ(set.dir.read("db.kidsobjdb"), set.newer);
-    fs::remove(set.dir.path() / ".db.kidsobjdb.xml.commit");
-    set.dir.write("db.kidsobjdb", set.earlier);
-    EXPECT_TRUE(set.Unchanged());
+    const std::string unusable = "The hidden file \".db.kidsobjdb.xml.commit\" does not hold a record this "
+                                 "program can act on; it was left as it is. Removing it lets the set be "
+                                 "converted again and gives up whatever stopped conversion it may record, "
+                                 "whose hidden files then stay.\n";
+    const std::string unreachable =
+        "An earlier conversion of \"db.kidsobjdb.xml\" was stopped before it was complete, and its blob "
+        "directory \"./db\" is missing, a link or no folder: nothing was changed. The next conversion "
+        "completes it once the directory is back; removing \".db.kidsobjdb.xml.commit\" gives it up "
+        "instead.\n";
+    // The record of a stopped first decompile of db.kidsobjdb.xml, its blob
+    // folder made by it.
+    std::string writing;
+    for (const char *field :
+         {"gamedata_converter file set 2", "0123456789abcdef", "writing", "db.kidsobjdb.xml", "1", "db", "1"})
+        writing += field + std::string(1, '\0');
+    struct Case {
+        const char *name;
+        std::string record;
+        bool blob_folder_is_a_file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"not a record", "not a record", false, unusable},
+        {"a blob folder that is a file", writing, true, unreachable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EarlierSet set(3);
+        set.dir.write(".db.kidsobjdb.xml.commit", c.record);
+        if (c.blob_folder_is_a_file) {
+            fs::rename(set.dir.path() / "db", set.dir.path() / "db.aside");
+            set.dir.write("db", "a file");
+        }
+        const std::map<std::string, std::string> before = contents(set.dir);
+        e2e::RunResult decompile = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, set.dir.path().string());
+        EXPECT_EQ(decompile.err, kNoNamesFile + c.message + "Decompilation failed.\n");
+        e2e::RunResult compile = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, set.dir.path().string());
+        EXPECT_EQ(compile.err, c.message + "Compilation failed.\n");
+        EXPECT_EQ(contents(set.dir), before);
+        fs::remove(set.dir.path() / ".db.kidsobjdb.xml.commit");
+        if (c.blob_folder_is_a_file) {
+            fs::remove(set.dir.path() / "db");
+            fs::rename(set.dir.path() / "db.aside", set.dir.path() / "db");
+        }
+        set.dir.write("db.kidsobjdb", set.earlier);
+        EXPECT_TRUE(set.Unchanged());
+    }
 }
 
 // While another run holds a set, a decompile and a compile of it are each

@@ -95,6 +95,11 @@ std::vector<std::string> HiddenNames(const TempDir &dir)
     return hidden;
 }
 
+bool BinNames(const std::string &name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0;
+}
+
 std::string ShortName(const fs::path &path)
 {
 #ifdef _WIN32

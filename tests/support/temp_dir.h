@@ -38,6 +38,10 @@ private:
 // files that replacements and sets of files make while they work.
 std::vector<std::string> HiddenNames(const TempDir &dir);
 
+// The names the tests' sets give the files of their owned folders: those
+// that end in ".bin" (a Utils::FileSet::NameRule).
+bool BinNames(const std::string &name);
+
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadBytes(const std::filesystem::path &path);
 

@@ -96,10 +96,10 @@ void Folder::Close()
 EntryKind Folder::Kind(const std::string &name) const
 {
     if (!Single(name))
-        return EntryKind::Missing;
+        return EntryKind::Unknown;
     struct stat st;
     if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return EntryKind::Missing;
+        return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown;
     if (S_ISREG(st.st_mode))
         return EntryKind::File;
     if (S_ISDIR(st.st_mode))
@@ -304,14 +304,15 @@ int Folder::List(std::vector<std::string> *names) const
     return error;
 }
 
-bool Folder::IsAliasOfOther(const std::string &) const
+int Folder::IsAliasOfOther(const std::string &name, bool *alias) const
 {
-    return false; // a POSIX file has no second spelling
+    *alias = false; // a POSIX file has no second spelling
+    return Single(name) ? 0 : -1;
 }
 
-bool Folder::MayBeAliasOfOther(const std::string &) const
+int Folder::MayBeAliasOfOther(const std::string &name, bool *alias) const
 {
-    return false;
+    return IsAliasOfOther(name, alias);
 }
 
 bool KeepsNameAsGiven(const std::string &)

@@ -39,6 +39,12 @@ bool may_be_short_name(const std::string &name)
     return IsSingleName(name) && name.find('~') != std::string::npos;
 }
 
+// Whether the system's answer says that nothing stands at a name.
+bool is_missing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 // Whether two names are one to the file system, which ignores letter case.
 bool same_name(const wchar_t *first, const std::wstring &second)
 {
@@ -93,11 +99,12 @@ EntryKind Folder::Kind(const std::string &name) const
 {
     std::wstring wide;
     if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
-        return EntryKind::Missing;
+        return EntryKind::Unknown;
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        fail_with_system_error();
-        return EntryKind::Missing;
+        DWORD error = GetLastError();
+        errno = ErrnoOf(error);
+        return is_missing(error) ? EntryKind::Missing : EntryKind::Unknown;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return EntryKind::Link;
@@ -288,41 +295,61 @@ int Folder::List(std::vector<std::string> *names) const
     return 0;
 }
 
-bool Folder::IsAliasOfOther(const std::string &name) const
+int Folder::IsAliasOfOther(const std::string &name, bool *alias) const
 {
+    *alias = false;
+    if (!Single(name))
+        return -1;
+    if (!may_be_short_name(name))
+        return 0;
     std::wstring wide, given;
-    if (!may_be_short_name(name) || !ToWidePath(EntryPath(name), &wide) || !ToWide(name, &given))
-        return false;
+    if (!ToWidePath(EntryPath(name), &wide) || !ToWide(name, &given))
+        return -1;
     WIN32_FIND_DATAW data;
     HANDLE search =
         FindFirstFileExW(wide.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        errno = ErrnoOf(error);
+        return is_missing(error) ? 0 : -1; // nothing of that name: no alias either
+    }
     FindClose(search);
-    return !same_name(data.cFileName, given);
+    *alias = !same_name(data.cFileName, given);
+    return 0;
 }
 
-bool Folder::MayBeAliasOfOther(const std::string &name) const
+int Folder::MayBeAliasOfOther(const std::string &name, bool *alias) const
 {
-    if (IsAliasOfOther(name))
-        return true;
+    if (IsAliasOfOther(name, alias) != 0)
+        return -1;
+    if (*alias || !may_be_short_name(name))
+        return 0;
     // A search for name itself finds only the entry of that name when one
     // stands (wine looks it up directly): every entry is looked at.
     std::wstring pattern, given;
-    if (!may_be_short_name(name) || !ToWidePath(EntryPath("*"), &pattern) || !ToWide(name, &given))
-        return false;
+    if (!ToWidePath(EntryPath("*"), &pattern) || !ToWide(name, &given))
+        return -1;
     WIN32_FIND_DATAW data;
     HANDLE search =
         FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        errno = ErrnoOf(error);
+        return error == ERROR_FILE_NOT_FOUND ? 0 : -1; // an empty folder holds no other entry
+    }
     bool found = false;
     do {
         found = data.cAlternateFileName[0] != L'\0' && same_name(data.cAlternateFileName, given) &&
                 !same_name(data.cFileName, given);
     } while (!found && FindNextFileW(search, &data));
+    DWORD error = found ? ERROR_NO_MORE_FILES : GetLastError();
     FindClose(search);
-    return found;
+    if (error != ERROR_NO_MORE_FILES) {
+        errno = ErrnoOf(error);
+        return -1;
+    }
+    *alias = found;
+    return 0;
 }
 
 bool KeepsNameAsGiven(const std::string &name)
