@@ -3,6 +3,7 @@
 #include "converters/KidsObjDBFile_blob_writer.h"
 
 #include <cerrno>
+#include <new>
 
 #include "common/Utils.h"
 #include "common/debug.h"
@@ -98,23 +99,33 @@ bool KidsODBBlobWriter::Write(const KidsODBColumn &column, const std::string &ob
 bool KidsODBBlobWriter::Commit()
 {
     std::string failed;
-    Utils::FileSet::Outcome outcome = set_->Commit(&failed);
+    Utils::FileSet::Outcome outcome;
+    try {
+        outcome = set_->Commit(&failed);
+    } catch (const std::bad_alloc &) {
+        // Memory ran out while files moved: the record stays, and says so.
+        if (set_->RecordStays())
+            ReportHalfWay();
+        throw;
+    }
     if (outcome == Utils::FileSet::Outcome::Done)
         return true;
     if (failed == main_path_)
         DebugPrintf("Cannot create/write file \"%s\"\n", failed.c_str());
     else
         Utils::ReportWriteFailure(failed);
-    if (outcome == Utils::FileSet::Outcome::HalfWay) {
-        if (set_->KeepsRecord())
-            DebugPrintf(
-                "The earlier files could not all be put back: the next conversion of \"%s\" completes "
-                "the new set of files.\n",
-                main_path_.c_str());
-        else
-            DebugPrintf("The earlier files could not all be put back: \"%s\" holds new and earlier blob "
-                        "files.\n",
-                        blob_dir_.c_str());
-    }
+    if (outcome == Utils::FileSet::Outcome::HalfWay)
+        ReportHalfWay();
     return false;
+}
+
+void KidsODBBlobWriter::ReportHalfWay() const
+{
+    if (set_->KeepsRecord())
+        DebugPrintf("The earlier files could not all be put back: the next conversion of \"%s\" completes "
+                    "the new set of files.\n",
+                    main_path_.c_str());
+    else
+        DebugPrintf("The earlier files could not all be put back: \"%s\" holds new and earlier blob files.\n",
+                    blob_dir_.c_str());
 }

@@ -38,10 +38,14 @@ public:
     Utils::FileSet &Set() { return *set_; }
 
     // Puts the whole set in place; false after a message that says whether
-    // the earlier set stands.
+    // the earlier set stands. Memory that runs out once files have begun to
+    // move throws std::bad_alloc after the message that the next conversion
+    // completes the new set.
     bool Commit();
 
 private:
+    // Says that the earlier files could not all be put back.
+    void ReportHalfWay() const;
     // Adds the set's folders, before its first file; false after a message.
     bool Begin(const std::string &first_name);
     bool Write(const KidsODBColumn &column, const std::string &object_text);

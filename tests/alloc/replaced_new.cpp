@@ -9,6 +9,8 @@ bool counting = false;
 uint64_t allocations = 0;
 bool refusing = false;
 uint64_t largest_block = 0;
+bool limiting = false;
+uint64_t allowed = 0;
 
 } // namespace alloc_test
 
@@ -18,6 +20,11 @@ void *allocate_or_null(std::size_t size) noexcept
 {
     if (alloc_test::refusing || (alloc_test::largest_block != 0 && size > alloc_test::largest_block))
         return nullptr;
+    if (alloc_test::limiting) {
+        if (alloc_test::allowed == 0)
+            return nullptr;
+        alloc_test::allowed--;
+    }
     return std::malloc(size ? size : 1);
 }
 
