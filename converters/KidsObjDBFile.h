@@ -235,12 +235,15 @@ public:
     // messages and the result; but the text is written a piece at a time, so
     // that no more than a piece of it is in memory at once. The XML file and
     // its blob files are one set (Utils::FileSet): all are written first and
-    // then put in place together, so a failure anywhere, or a kill at any
-    // moment, never leaves the earlier set mixed with the new one. It begins
-    // by putting right what a stopped run left of the set.
+    // then put in place together. A failure leaves the earlier set as it
+    // was, or, when an earlier file cannot be put back (the message says
+    // so), a set that the next conversion completes from its record; a kill
+    // at any moment leaves what the next conversion puts right. It begins
+    // by taking the set (KidsODBSetGuard: its lock, then the recovery of
+    // what a stopped run left of it) and holds it until it returns.
     bool DecompileToFile(const std::string &path, bool show_error = true, bool build_path = false) override;
-    // Sets the blob directory from the XML path, puts right what a stopped
-    // run left of the set, then runs BaseFile's operation of the same name
+    // Sets the blob directory from the XML path, takes the set as
+    // DecompileToFile does, then runs BaseFile's operation of the same name
     // and returns its result.
     bool CompileFromFile(const std::string &path, bool show_error = true, bool compile_flag = false) override;
 
