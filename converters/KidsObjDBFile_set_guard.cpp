@@ -19,7 +19,9 @@ bool take_lock(Platform::EntryLock &lock, const std::string &path)
     Platform::Folder folder;
     if (!folder.Open(path.substr(0, split), false))
         return true; // no folder, no set to mix (the conversion reports what it finds)
-    if (lock.TryAcquire(folder, Utils::FileSet::SetFilePath(path, "lock").substr(split)))
+    const Platform::LockState state =
+        lock.TryAcquire(folder, Utils::FileSet::SetFilePath(path, "lock").substr(split));
+    if (state == Platform::LockState::Held)
         return true;
     // The lock keeps runs of this program apart; it is no condition of a
     // conversion. Only a holder stops the run. The other failures are a
@@ -28,7 +30,7 @@ bool take_lock(Platform::EntryLock &lock, const std::string &path)
     // locks, a shortage of descriptors, memory or space, or something this
     // program never makes at the lock's name: refusing would stop, for good,
     // conversions that work without the lock.
-    if (errno != EWOULDBLOCK)
+    if (state != Platform::LockState::Taken)
         return true;
     DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
     return false;
