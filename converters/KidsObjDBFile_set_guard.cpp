@@ -11,29 +11,55 @@
 
 namespace {
 
+// The refusal of a set whose lock at lock_path cannot be taken, with the
+// system's reason (errno); false for the caller to return.
+bool cannot_take(const std::string &lock_path)
+{
+    const char *reason = std::strerror(errno);
+    DebugPrintf("The lock \"%s\" of the set cannot be taken, so the set is not converted.\nError given by "
+                "the system: %s\n",
+                lock_path.c_str(), reason);
+    return false;
+}
+
 // Takes the lock of the set of the XML file at path into lock; false after
-// a message when another run holds it.
-bool take_lock(Platform::EntryLock &lock, const std::string &path)
+// a message when the set is not to be converted. True with *state Held, or
+// with the state in which the run goes on without the lock: NoLocks where
+// the file system has no locks at all, ReadOnly where the folder takes no
+// new file (so that no run of ours can change the set there either; also
+// when the folder is missing, where there is no set to mix). Anything
+// else refuses the set: a lock that cannot be had is what would let two
+// runs work on the set at once, and the second "recover" the record of the
+// first one's live work.
+bool take_lock(Platform::EntryLock &lock, const std::string &path, Platform::LockState *state)
 {
     const size_t split = Platform::FolderPartLength(path);
+    const std::string lock_path = Utils::FileSet::SetFilePath(path, "lock");
     Platform::Folder folder;
-    if (!folder.Open(path.substr(0, split), false))
-        return true; // no folder, no set to mix (the conversion reports what it finds)
-    const Platform::LockState state =
-        lock.TryAcquire(folder, Utils::FileSet::SetFilePath(path, "lock").substr(split));
-    if (state == Platform::LockState::Held)
+    if (!folder.Open(path.substr(0, split), false)) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return cannot_take(lock_path);
+        *state = Platform::LockState::ReadOnly; // the conversion reports what it finds
         return true;
-    // The lock keeps runs of this program apart; it is no condition of a
-    // conversion. Only a holder stops the run. The other failures are a
-    // folder we may not write (read-only, or no permission: no set of ours
-    // can change there, so there is nothing to mix), a file system without
-    // locks, a shortage of descriptors, memory or space, or something this
-    // program never makes at the lock's name: refusing would stop, for good,
-    // conversions that work without the lock.
-    if (state != Platform::LockState::Taken)
+    }
+    *state = lock.TryAcquire(folder, lock_path.substr(split));
+    switch (*state) {
+    case Platform::LockState::Held:
+    case Platform::LockState::NoLocks:
+    case Platform::LockState::ReadOnly:
         return true;
-    DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
-    return false;
+    case Platform::LockState::Taken:
+        DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
+        return false;
+    case Platform::LockState::NotAFile:
+        DebugPrintf("The hidden file \"%s\" is not a lock file of this program; it was left as it is, and "
+                    "the set is not converted until it is removed.\n",
+                    lock_path.c_str());
+        return false;
+    case Platform::LockState::Failed:
+        break;
+    }
+    return cannot_take(lock_path);
 }
 
 // Puts right what a stopped run left of the set; false after a message.
@@ -62,5 +88,8 @@ bool recover(const std::string &path, const std::string &blob_dir)
 
 bool KidsODBSetGuard::Take(const std::string &path, const std::string &blob_dir)
 {
-    return take_lock(lock_, path) && recover(path, blob_dir);
+    // Recovery runs also without the lock (NoLocks, ReadOnly), as it did
+    // before there was one.
+    Platform::LockState state;
+    return take_lock(lock_, path, &state) && recover(path, blob_dir);
 }

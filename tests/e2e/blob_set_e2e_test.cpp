@@ -446,24 +446,6 @@ TEST(BlobSet, SetHeldByAnotherRunIsRefused)
     EXPECT_EQ(dir.read("db2.kidsobjdb"), other);
 }
 
-// The lock is no condition of a conversion: where it cannot be had (here a
-// folder stands at its name) the set converts as it would without it.
-TEST(BlobSet, LockThatCannotBeHadStopsNothing)
-{
-    const std::string bytes = e2e::BlobsDatabase(3, 'o');
-    TempDir dir;
-    dir.write("db.kidsobjdb", bytes);
-    fs::create_directory(dir.path() / ".db.kidsobjdb.xml.lock");
-    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
-    EXPECT_EQ(run.out, e2e::kDecompiled + std::string(e2e::kPrompt));
-    fs::remove(dir.path() / "db.kidsobjdb");
-    run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-    EXPECT_EQ(run.out, e2e::kCompiled + std::string(e2e::kPrompt));
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(dir.read("db.kidsobjdb"), bytes);
-    EXPECT_TRUE(fs::is_directory(dir.path() / ".db.kidsobjdb.xml.lock"));
-}
-
 // A compile and a decompile of one set started together: the one that
 // comes second is refused, and the compiled database is the whole earlier
 // set or the whole new one, never a mix of the two.
