@@ -12,26 +12,67 @@
 
 namespace {
 
+// The refusal of a set whose lock at lock_path cannot be taken, with the
+// system's reason (errno); false for the caller to return.
+bool cannot_take(const std::string &lock_path)
+{
+    const char *reason = std::strerror(errno);
+    DebugPrintf("The lock \"%s\" of the set cannot be taken, so the set is not converted.\nError given by "
+                "the system: %s\n",
+                lock_path.c_str(), reason);
+    return false;
+}
+
 // Takes the lock of the set of the XML file at path into lock; false after
-// a message when another run holds it.
-bool take_lock(Platform::EntryLock &lock, const std::string &path)
+// a message when the set is not to be converted. True with *state Held, or
+// with the state in which the run goes on without the lock: NoLocks where
+// the file system has no locks at all, ReadOnly where the folder takes no
+// new file (so that no run of ours can change the set there either; also
+// when the folder is missing, where there is no set to mix). Anything
+// else refuses the set: a lock that cannot be had is what would let two
+// runs work on the set at once, and the second "recover" the record of the
+// first one's live work.
+bool take_lock(Platform::EntryLock &lock, const std::string &path, Platform::LockState *state)
 {
     const size_t split = Platform::FolderPartLength(path);
+    const std::string lock_path = Utils::FileSet::SetFilePath(path, "lock");
     Platform::Folder folder;
-    if (!folder.Open(path.substr(0, split), false))
-        return true; // no folder, no set to mix (the conversion reports what it finds)
-    if (lock.TryAcquire(folder, Utils::FileSet::SetFilePath(path, "lock").substr(split)))
+    if (!folder.Open(path.substr(0, split), false)) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return cannot_take(lock_path);
+        *state = Platform::LockState::ReadOnly; // the conversion reports what it finds
         return true;
-    // The lock keeps runs of this program apart; it is no condition of a
-    // conversion. Only a holder stops the run. The other failures are a
-    // folder we may not write (read-only, or no permission: no set of ours
-    // can change there, so there is nothing to mix), a file system without
-    // locks, a shortage of descriptors, memory or space, or something this
-    // program never makes at the lock's name: refusing would stop, for good,
-    // conversions that work without the lock.
-    if (errno != EWOULDBLOCK)
+    }
+    *state = lock.TryAcquire(folder, lock_path.substr(split));
+    switch (*state) {
+    case Platform::LockState::Held:
+    case Platform::LockState::NoLocks:
+    case Platform::LockState::ReadOnly:
         return true;
-    DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
+    case Platform::LockState::Taken:
+        DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
+        return false;
+    case Platform::LockState::NotAFile:
+        DebugPrintf("The hidden file \"%s\" is not a lock file of this program; it was left as it is, and "
+                    "the set is not converted until it is removed.\n",
+                    lock_path.c_str());
+        return false;
+    case Platform::LockState::Failed:
+        break;
+    }
+    return cannot_take(lock_path);
+}
+
+// The failure of a recovery that could not put right what a stopped run
+// left, with the system's reason (errno); false for the caller to return.
+bool cannot_put_right(const std::string &path)
+{
+    const char *reason = std::strerror(errno);
+    DebugPrintf(
+        "An earlier conversion of \"%s\" was stopped before it was complete, and what it left cannot be "
+        "put right now; it stays as it is for the next conversion to complete.\nError given by the "
+        "system: %s\n",
+        path.c_str(), reason);
     return false;
 }
 
@@ -59,18 +100,37 @@ bool recover(const std::string &path, const std::string &blob_dir)
     case Utils::FileSet::Recovery::Failed:
         break;
     }
-    const char *reason = std::strerror(errno);
-    DebugPrintf(
-        "An earlier conversion of \"%s\" was stopped before it was complete, and what it left cannot be "
-        "put right now; it stays as it is for the next conversion to complete.\nError given by the "
-        "system: %s\n",
-        path.c_str(), reason);
-    return false;
+    return cannot_put_right(path);
+}
+
+// Where the folder takes no new file and the run goes on without the lock,
+// no stopped run's record is acted on (another run may be at work on it):
+// true when there is none; false after a message when there is one, or
+// when nobody can tell, lock_error being why the lock was not had.
+bool no_record(const std::string &path, int lock_error)
+{
+    Platform::Folder folder;
+    if (!folder.Open(path.substr(0, Platform::FolderPartLength(path)), false))
+        return errno == ENOENT || errno == ENOTDIR || cannot_put_right(path);
+    const std::string record = Utils::FileSet::RecordPath(path);
+    Platform::EntryKind kind = folder.Kind(record.substr(Platform::FolderPartLength(record)));
+    if (kind == Platform::EntryKind::Missing)
+        return true;
+    if (kind != Platform::EntryKind::Unknown)
+        errno = lock_error;
+    return cannot_put_right(path);
 }
 
 } // namespace
 
 bool KidsODBSetGuard::Take(const std::string &path, const std::string &blob_dir)
 {
-    return take_lock(lock_, path) && recover(path, blob_dir);
+    Platform::LockState state;
+    if (!take_lock(lock_, path, &state))
+        return false;
+    // Without the lock, recovery runs only where the file system has no
+    // locks at all (NoLocks), as it did before there was one.
+    if (state == Platform::LockState::ReadOnly)
+        return no_record(path, errno);
+    return recover(path, blob_dir);
 }

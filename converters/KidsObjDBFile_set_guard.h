@@ -15,10 +15,14 @@ public:
     // Takes the set of the XML file at path, whose blob folder is blob_dir,
     // for as long as the guard lives, then puts right what a stopped run
     // left of it (Utils::FileSet::Recover). False after a message when
-    // another run holds the set, when its record is none this program can
-    // act on (it is left as it is), or when what a stopped run left cannot
-    // be put right. A lock that cannot be had for any other reason lets the
-    // run go on without it.
+    // another run holds the set, when something other than a lock file
+    // stands at the lock's name (it is left as it is), when the lock cannot
+    // be taken for any other reason, when the set's record is none this
+    // program can act on (it is left as it is), or when what a stopped run
+    // left cannot be put right. Only where the file system has no locks at
+    // all, or the folder of the XML file cannot be written (or is missing),
+    // does the run go on without the lock: with the recovery in the first
+    // case, and in the second only when no record is there to act on.
     bool Take(const std::string &path, const std::string &blob_dir);
 
 private:

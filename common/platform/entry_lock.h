@@ -6,13 +6,24 @@
 // entry is a file made for the lock alone; the system lets the lock go
 // when its holder's process ends in any way, so a kill never leaves it
 // held. A file left by a holder that was killed is taken over by the next
-// holder, which removes it when it lets go.
+// holder, which removes it when it lets go. Nothing but a regular file is
+// ever taken, opened or changed: whatever else stands at the name is left
+// as it is.
 //
-// POSIX: the file is opened relative to the folder (never through a link)
-// and locked with flock, which belongs to the open file, not to the
-// process: a second acquire in the same process is refused as well.
+// POSIX: the file is opened relative to the folder (never through a link,
+// never a pipe or a device) and locked with flock, which belongs to the
+// open file, not to the process: a second acquire in the same process is
+// refused as well. A new file is made exclusively with mode 0644 (the umask
+// applies), so that whoever may read the folder may open it to lock it. An
+// existing file that this user may not open for writing is opened for
+// reading, which flock needs no more than; one this user may not open at
+// all counts as held. A file this object made but could not lock is removed
+// again, unless another holder locked it first.
 // Windows: the file is held open without any sharing and made to be
 // deleted when closed, which the system also does for a process that dies.
+// An existing file that may not be deleted by us (read-only, or denied by
+// its permissions) is held open for reading without any sharing instead,
+// and stays when let go. Windows always has this lock: never NoLocks.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +31,16 @@
 #include "common/platform/folder.h"
 
 namespace Platform {
+
+// What TryAcquire found at the lock's name.
+enum class LockState {
+    Held,     // this object holds the lock
+    Taken,    // another holder has it, or its file exists and cannot be opened at all
+    NotAFile, // something other than a regular file stands at the name: left as it is
+    NoLocks,  // the file system has no locks (ENOLCK, EOPNOTSUPP, ENOSYS from flock)
+    ReadOnly, // no lock file stands there and the folder takes no new file (EACCES, EROFS, EPERM on create)
+    Failed,   // anything else: errno set (cannot tell, out of descriptors, EIO...)
+};
 
 class EntryLock {
 public:
@@ -29,17 +50,28 @@ public:
     EntryLock &operator=(const EntryLock &) = delete;
 
     // Takes the lock named name in folder, making the file when missing;
-    // another lock held by this object is let go first. False with errno
-    // EWOULDBLOCK (never EBUSY) when another holder has it: on Windows also
-    // when the file stays denied to us over a few tries, as one whose holder
-    // has just let it go is for a moment. Otherwise false with the system's
-    // reason: ELOOP for a link at name (never followed), EISDIR for a
-    // folder, EINVAL for anything else that is no regular file, EACCES
-    // (EROFS on POSIX) where the folder may not be written, ENOLCK where the
-    // file system has no locks.
-    bool TryAcquire(const Folder &folder, const std::string &name);
+    // another lock held by this object is let go first. errno is set for
+    // every state but Held:
+    //   Taken: EWOULDBLOCK (never EBUSY); on Windows also when the file
+    //     stays denied to us over a few tries, as one whose holder has just
+    //     let it go is for a moment.
+    //   NotAFile: ELOOP for a link (on Windows any reparse point), EISDIR
+    //     for a folder, EINVAL for a pipe, a device or a socket, as the
+    //     folder handle answers for them.
+    //   NoLocks: flock's error (POSIX only). A file made for the lock is
+    //     removed again.
+    //   ReadOnly: the error of the create (EACCES, EROFS or EPERM; EACCES on
+    //     Windows).
+    //   Failed: EINVAL for a name that is no single name
+    //     (Platform::IsSingleName), before anything is touched; otherwise
+    //     the system's error, also of a look at the name that fails for any
+    //     reason but a missing entry. A file made for the lock is removed
+    //     again.
+    LockState TryAcquire(const Folder &folder, const std::string &name);
 
-    // Removes the file and lets the lock go; nothing when none is held.
+    // Removes the file (while the name still leads to it) and lets the lock
+    // go; nothing when none is held. A file held for reading only (Windows)
+    // stays.
     void Release();
 
     bool Held() const { return handle_ != kNone; }

@@ -265,24 +265,6 @@ TEST(FileSet, CommitRefusesANameThatIsAnotherFilesShortName)
 
 using Recovery = Utils::FileSet::Recovery;
 
-// What a folder holds, recursively: each entry's kind and, for a file its
-// bytes, for a link where it leads.
-std::map<std::string, std::string> snapshot(const fs::path &root)
-{
-    std::map<std::string, std::string> entries;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = fs::relative(it->path(), root).generic_string();
-        fs::file_status status = it->symlink_status();
-        if (fs::is_symlink(status))
-            entries[name] = "link to " + fs::read_symlink(it->path()).generic_string();
-        else if (fs::is_directory(status))
-            entries[name] = "folder";
-        else
-            entries[name] = testing_support::ReadBytes(it->path());
-    }
-    return entries;
-}
-
 // A set in "set/" of a folder that also holds what no record may reach:
 // a file beside the main file, a folder beside the blob folder, and a
 // folder outside the set's own.
@@ -363,24 +345,24 @@ TEST(FileSet, RecoverActsOnlyOnARecordOfTheSetItIsGiven)
         SCOPED_TRACE(c.name);
         HostileScene scene;
         scene.WriteRecord(c.bytes);
-        const auto before = snapshot(scene.root.path());
+        const auto before = testing_support::Snapshot(scene.root.path());
         EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
                   Recovery::Unusable);
-        EXPECT_EQ(snapshot(scene.root.path()), before);
+        EXPECT_EQ(testing_support::Snapshot(scene.root.path()), before);
     }
 
     // The whole record: the new files take their places, every hidden file
     // of the set goes, and nothing else changes.
     HostileScene scene;
     scene.WriteRecord(commit_record());
-    auto expected = snapshot(scene.root.path());
+    auto expected = testing_support::Snapshot(scene.root.path());
     expected["set/main/a.bin"] = "new a";
     expected["set/main.xml"] = "new xml";
     for (const std::string &hidden : testing_support::HiddenNames(scene.root))
         expected.erase(hidden);
     EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
               Recovery::Done);
-    EXPECT_EQ(snapshot(scene.root.path()), expected);
+    EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
 }
 
 #ifndef _WIN32
@@ -413,7 +395,7 @@ TEST(FileSet, RecoverFollowsNoLinkAtTheNamesOfTheRecord)
         EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
                   c.recovery);
         EXPECT_EQ(scene.root.read("outside/victim"), "victim");
-        EXPECT_EQ(snapshot(scene.root.path() / "outside"),
+        EXPECT_EQ(testing_support::Snapshot(scene.root.path() / "outside"),
                   (std::map<std::string, std::string>{{"victim", "victim"}}));
         EXPECT_EQ(scene.root.read("set/precious.txt"), "precious");
         EXPECT_EQ(scene.root.read("set/sibling/keep.bin"), "keep");
@@ -428,12 +410,12 @@ TEST(FileSet, RecoverRefusesARecordLargerThanItsFoldersJustify)
     HostileScene scene;
     scene.WriteRecord(commit_record());
     fs::resize_file(scene.Record(), uint64_t(1) << 30);
-    const auto before = snapshot(scene.root.path() / "outside");
+    const auto before = testing_support::Snapshot(scene.root.path() / "outside");
     EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
               Recovery::Unusable);
     EXPECT_EQ(fs::file_size(scene.Record()), uint64_t(1) << 30);
     EXPECT_EQ(scene.root.read("set/main/a.bin"), "earlier a");
-    EXPECT_EQ(snapshot(scene.root.path() / "outside"), before);
+    EXPECT_EQ(testing_support::Snapshot(scene.root.path() / "outside"), before);
 }
 
 // A first record cut short as it was written (nothing else was made yet)
@@ -446,20 +428,20 @@ TEST(FileSet, RecoverRemovesAFirstRecordCutShortAndAStoppedRunsFiles)
         SCOPED_TRACE(size);
         HostileScene scene;
         scene.WriteRecord(whole.substr(0, size));
-        auto expected = snapshot(scene.root.path());
+        auto expected = testing_support::Snapshot(scene.root.path());
         expected.erase("set/.main.xml.commit");
         EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
                   Recovery::Done);
-        EXPECT_EQ(snapshot(scene.root.path()), expected);
+        EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
     }
     HostileScene scene;
     scene.WriteRecord(whole);
-    auto expected = snapshot(scene.root.path());
+    auto expected = testing_support::Snapshot(scene.root.path());
     for (const std::string &hidden : testing_support::HiddenNames(scene.root))
         expected.erase(hidden);
     EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
               Recovery::Done);
-    EXPECT_EQ(snapshot(scene.root.path()), expected);
+    EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
     // Nothing at all: nothing to do.
     EXPECT_EQ(Utils::FileSet::Recover(scene.root.file("none/main.xml"), "", testing_support::BinNames),
               Recovery::Done);

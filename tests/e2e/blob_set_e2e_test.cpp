@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "common/platform/entry_lock.h"
-#include "common/sanitizers.h"
+#include "e2e/blob_set_support.h"
 #include "e2e/cli_runner.h"
 #include "support/sample_files.h"
 #include "support/temp_dir.h"
@@ -36,22 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
-
-const char kCompiled[] = "File succesfully compiled.\n";
-const char kDecompiled[] = "1 objects read.\nFile successfully decompiled.\n";
-const char kNoNamesFile[] =
-    "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
-    "or directoryWarning: cannot load names file (master.bin).\nDecompiled file will be "
-    "very cryptic.\n";
-
-// A database of one object with count blob columns, each 200 bytes of fill.
-std::string database(int count, char fill)
-{
-    testing_support::ByteColumnsObject object{0xABC, {}};
-    for (int i = 0; i < count; i++)
-        object.columns.push_back({uint32_t(0x1000 + i), std::string(200, fill)});
-    return testing_support::ByteColumnsDatabase({object});
-}
 
 // Copies every file of from into to.
 void copy_folder(const TempDir &from, const TempDir &to)
@@ -137,15 +121,6 @@ private:
     Platform::Folder folder_;
     Platform::EntryLock lock_;
 };
-
-// Every file and folder of dir with its bytes ("" for a folder).
-std::map<std::string, std::string> contents(const TempDir &dir)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string &name : dir.list())
-        files[name] = fs::is_directory(dir.path() / name) ? "" : dir.read(name);
-    return files;
-}
 
 // The moments of a decompile over an earlier set at which it is killed:
 // what the folders show just then, and what the next run must find.
@@ -245,8 +220,8 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
 {
     // Fewer under wine, where each start of a program costs about a second.
     const int kBlobs = e2e::WindowsPrograms() ? 500 : 1500;
-    const std::string earlier = database(kBlobs, 'o');
-    const std::string newer = database(kBlobs, 'n');
+    const std::string earlier = e2e::BlobsDatabase(kBlobs, 'o');
+    const std::string newer = e2e::BlobsDatabase(kBlobs, 'n');
     TempDir reference;
     reference.write("db.kidsobjdb", earlier);
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
@@ -279,10 +254,10 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
 
             if (rerun) {
                 e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
-                EXPECT_EQ(again.out, kDecompiled + std::string(e2e::kPrompt)) << again.err;
+                EXPECT_EQ(again.out, e2e::kDecompiled + std::string(e2e::kPrompt)) << again.err;
             }
             e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-            EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
+            EXPECT_EQ(run.out, e2e::kCompiled + std::string(e2e::kPrompt));
             EXPECT_EQ(run.err, "");
             const bool earlier_stands = landed == Moment::Writing && !rerun;
             EXPECT_TRUE(dir.read("db.kidsobjdb") == (earlier_stands ? earlier : newer))
@@ -301,13 +276,13 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
         GTEST_SKIP() << "POSIX lets a file be replaced while it is open";
     const int kBlobs = 30;
     TempDir dir;
-    dir.write("db.kidsobjdb", database(kBlobs, 'o'));
+    dir.write("db.kidsobjdb", e2e::BlobsDatabase(kBlobs, 'o'));
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
     const std::vector<std::string> names = dir.list();
     std::vector<std::string> earlier;
     for (const std::string &name : names)
         earlier.push_back(fs::is_directory(dir.path() / name) ? "" : dir.read(name));
-    dir.write("db.kidsobjdb", database(kBlobs, 'n'));
+    dir.write("db.kidsobjdb", e2e::BlobsDatabase(kBlobs, 'n'));
 
     const std::string held = "db/0x00000abc_0x0000100c.bin"; // the 13th of 30
     e2e::RunResult run;
@@ -317,7 +292,8 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
         run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
     }
 
-    EXPECT_EQ(run.err, kNoNamesFile + std::string("Cannot open for overwrite/create, the file \"./") + held +
+    EXPECT_EQ(run.err, e2e::kNoNamesFile + std::string("Cannot open for overwrite/create, the file \"./") +
+                           held +
                            "\"\nError given by the system: Permission denied\nDecompilation failed.\n");
     ASSERT_EQ(dir.list(), names);
     for (size_t i = 0; i < names.size(); i++) {
@@ -329,67 +305,6 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
 
 namespace {
 
-// strace, when it can trace the programs here (a POSIX program, a tracer
-// that is installed and allowed): system calls made to fail on purpose.
-// Not for the sanitizers' builds, whose runtime makes calls of its own.
-bool can_inject()
-{
-    return !kAddressSanitizer && !e2e::WindowsPrograms() &&
-           std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
-}
-
-// Runs the converter on args in dir with the system calls of injection
-// failing as strace's -e inject says.
-e2e::RunResult run_failing(const TempDir &dir, const std::string &injection,
-                           const std::vector<std::string> &args)
-{
-    std::vector<std::string> words = {
-        "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, e2e::Converter()};
-    words.insert(words.end(), args.begin(), args.end());
-    return e2e::Run("strace", words, dir.path().string());
-}
-
-// A folder holding the whole set of a decompile of database(count, 'o'),
-// with the binary file of database(count, 'n') to decompile over it.
-struct EarlierSet {
-    explicit EarlierSet(int count) : earlier(database(count, 'o')), newer(database(count, 'n'))
-    {
-        dir.write("db.kidsobjdb", earlier);
-        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
-        for (const std::string &name : dir.list()) {
-            if (!fs::is_directory(dir.path() / name) && name != "db.kidsobjdb")
-                files[name] = dir.read(name);
-        }
-        dir.write("db.kidsobjdb", newer);
-    }
-
-    // True when every file of the earlier set is as it was, and nothing else
-    // was written.
-    bool Unchanged() const
-    {
-        for (const auto &[name, bytes] : files) {
-            if (!dir.exists(name) || dir.read(name) != bytes)
-                return false;
-        }
-        return dir.list().size() == files.size() + 2; // the binary file and the blob folder
-    }
-
-    // Compiles the XML file and tells which database it gives: "earlier",
-    // "new" or "mixed".
-    std::string Compiled() const
-    {
-        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-        EXPECT_EQ(run.err, "");
-        std::string compiled = dir.read("db.kidsobjdb");
-        return compiled == earlier ? "earlier" : compiled == newer ? "new" : "mixed";
-    }
-
-    TempDir dir;
-    std::string earlier;
-    std::string newer;
-    std::map<std::string, std::string> files;
-};
-
 const char kHalfWay[] = "The earlier files could not all be put back: the next conversion of "
                         "\"db.kidsobjdb.xml\" completes the new set of files.\n";
 
@@ -400,14 +315,14 @@ const char kHalfWay[] = "The earlier files could not all be put back: the next c
 // back, which the next conversion completes.
 TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
 {
-    if (!can_inject())
+    if (!e2e::CanInject())
         GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
     const int kBlobs = 150;
     {
         SCOPED_TRACE("one rename fails: all goes back");
-        EarlierSet set(kBlobs);
-        e2e::RunResult run =
-            run_failing(set.dir, "rename,renameat,renameat2:error=EIO:when=60", {"db.kidsobjdb"});
+        e2e::EarlierSet set(kBlobs);
+        e2e::RunResult run = e2e::RunFailing(set.dir.path().string(),
+                                             "rename,renameat,renameat2:error=EIO:when=60", {"db.kidsobjdb"});
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_NE(run.err.find("Error given by the system: Input/output error\nDecompilation failed.\n"),
                   std::string::npos)
@@ -419,9 +334,9 @@ TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
     }
     {
         SCOPED_TRACE("every rename fails from the 60th on: stuck half-way");
-        EarlierSet set(kBlobs);
-        e2e::RunResult run =
-            run_failing(set.dir, "rename,renameat,renameat2:error=EIO:when=60+", {"db.kidsobjdb"});
+        e2e::EarlierSet set(kBlobs);
+        e2e::RunResult run = e2e::RunFailing(
+            set.dir.path().string(), "rename,renameat,renameat2:error=EIO:when=60+", {"db.kidsobjdb"});
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_NE(run.err.find(std::string("Error given by the system: Input/output error\n") + kHalfWay +
                                "Decompilation failed.\n"),
@@ -436,10 +351,11 @@ TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
 // place are left with the record, and the next conversion removes them.
 TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
 {
-    if (!can_inject())
+    if (!e2e::CanInject())
         GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
-    EarlierSet set(40);
-    e2e::RunResult run = run_failing(set.dir, "unlink,unlinkat:error=EIO", {"db.kidsobjdb"});
+    e2e::EarlierSet set(40);
+    e2e::RunResult run =
+        e2e::RunFailing(set.dir.path().string(), "unlink,unlinkat:error=EIO", {"db.kidsobjdb"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "1 objects read.\nFile successfully decompiled.\n" + std::string(e2e::kPrompt));
     EXPECT_FALSE(testing_support::HiddenNames(set.dir).empty());
@@ -450,13 +366,14 @@ TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
 // The reason given for a failed write is the write's own.
 TEST(BlobSet, FullDiskIsReportedAsSuch)
 {
-    if (!can_inject())
+    if (!e2e::CanInject())
         GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
-    EarlierSet set(20);
+    e2e::EarlierSet set(20);
     // With the names file there, the first writes are the record's and the
     // blob files'.
     set.dir.write("master.bin", testing_support::NamesFile({}));
-    e2e::RunResult run = run_failing(set.dir, "write:error=ENOSPC:when=4", {"db.kidsobjdb"});
+    e2e::RunResult run =
+        e2e::RunFailing(set.dir.path().string(), "write:error=ENOSPC:when=4", {"db.kidsobjdb"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.err.find("Error given by the system: No space left on device\n"), std::string::npos)
         << run.err;
@@ -498,18 +415,18 @@ TEST(BlobSet, UnusableRecordIsNamedAndLeftAlone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EarlierSet set(3);
+        e2e::EarlierSet set(3);
         set.dir.write(".db.kidsobjdb.xml.commit", c.record);
         if (c.blob_folder_is_a_file) {
             fs::rename(set.dir.path() / "db", set.dir.path() / "db.aside");
             set.dir.write("db", "a file");
         }
-        const std::map<std::string, std::string> before = contents(set.dir);
+        const std::map<std::string, std::string> before = testing_support::Snapshot(set.dir.path());
         e2e::RunResult decompile = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, set.dir.path().string());
-        EXPECT_EQ(decompile.err, kNoNamesFile + c.message + "Decompilation failed.\n");
+        EXPECT_EQ(decompile.err, e2e::kNoNamesFile + c.message + "Decompilation failed.\n");
         e2e::RunResult compile = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, set.dir.path().string());
         EXPECT_EQ(compile.err, c.message + "Compilation failed.\n");
-        EXPECT_EQ(contents(set.dir), before);
+        EXPECT_EQ(testing_support::Snapshot(set.dir.path()), before);
         fs::remove(set.dir.path() / ".db.kidsobjdb.xml.commit");
         if (c.blob_folder_is_a_file) {
             fs::remove(set.dir.path() / "db");
@@ -525,17 +442,17 @@ TEST(BlobSet, UnusableRecordIsNamedAndLeftAlone)
 // ever meanwhile.
 TEST(BlobSet, SetHeldByAnotherRunIsRefused)
 {
-    const std::string earlier = database(20, 'o');
-    const std::string other = database(20, 'x');
+    const std::string earlier = e2e::BlobsDatabase(20, 'o');
+    const std::string other = e2e::BlobsDatabase(20, 'x');
     TempDir dir;
     dir.write("db.kidsobjdb", earlier);
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
-    dir.write("db.kidsobjdb", database(20, 'n'));
+    dir.write("db.kidsobjdb", e2e::BlobsDatabase(20, 'n'));
     dir.write("db2.kidsobjdb", other);
 
     OtherRun holder(dir, "db.kidsobjdb.xml");
     ASSERT_TRUE(holder.Held());
-    const std::map<std::string, std::string> before = contents(dir);
+    const std::map<std::string, std::string> before = testing_support::Snapshot(dir.path());
     const std::string refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
     struct Case {
         const char *input;
@@ -543,7 +460,7 @@ TEST(BlobSet, SetHeldByAnotherRunIsRefused)
         std::string err;
     };
     const Case cases[] = {
-        {"db.kidsobjdb", "1 objects read.\n", kNoNamesFile + refusal + "Decompilation failed.\n"},
+        {"db.kidsobjdb", "1 objects read.\n", e2e::kNoNamesFile + refusal + "Decompilation failed.\n"},
         {"db.kidsobjdb.xml", "", refusal + "Compilation failed.\n"},
     };
     for (const Case &c : cases) {
@@ -552,34 +469,16 @@ TEST(BlobSet, SetHeldByAnotherRunIsRefused)
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out, c.out + e2e::kPrompt);
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(contents(dir), before);
+        EXPECT_EQ(testing_support::Snapshot(dir.path()), before);
     }
 
     e2e::RunResult run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb"}, dir.path().string());
-    EXPECT_EQ(run.out, kDecompiled + std::string(e2e::kPrompt));
+    EXPECT_EQ(run.out, e2e::kDecompiled + std::string(e2e::kPrompt));
     fs::remove(dir.path() / "db2.kidsobjdb");
     run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb.xml"}, dir.path().string());
-    EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
+    EXPECT_EQ(run.out, e2e::kCompiled + std::string(e2e::kPrompt));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(dir.read("db2.kidsobjdb"), other);
-}
-
-// The lock is no condition of a conversion: where it cannot be had (here a
-// folder stands at its name) the set converts as it would without it.
-TEST(BlobSet, LockThatCannotBeHadStopsNothing)
-{
-    const std::string bytes = database(3, 'o');
-    TempDir dir;
-    dir.write("db.kidsobjdb", bytes);
-    fs::create_directory(dir.path() / ".db.kidsobjdb.xml.lock");
-    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
-    EXPECT_EQ(run.out, kDecompiled + std::string(e2e::kPrompt));
-    fs::remove(dir.path() / "db.kidsobjdb");
-    run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-    EXPECT_EQ(run.out, kCompiled + std::string(e2e::kPrompt));
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(dir.read("db.kidsobjdb"), bytes);
-    EXPECT_TRUE(fs::is_directory(dir.path() / ".db.kidsobjdb.xml.lock"));
 }
 
 // A compile and a decompile of one set started together: the one that
@@ -590,8 +489,8 @@ TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
     // Big enough that each run holds the set far longer than the two take
     // to start apart; fewer under wine, where a start costs about a second.
     const int kBlobs = e2e::WindowsPrograms() ? 500 : 1500;
-    const std::string earlier = database(kBlobs, 'o');
-    const std::string newer = database(kBlobs, 'n');
+    const std::string earlier = e2e::BlobsDatabase(kBlobs, 'o');
+    const std::string newer = e2e::BlobsDatabase(kBlobs, 'n');
     TempDir reference;
     reference.write("db.kidsobjdb", earlier);
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
@@ -613,17 +512,17 @@ TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
         const e2e::RunResult compiled = compile.get();
         const e2e::RunResult decompiled = decompile.get();
 
-        const bool compile_ok = compiled.out == kCompiled + std::string(e2e::kPrompt);
-        const bool decompile_ok = decompiled.out == kDecompiled + std::string(e2e::kPrompt);
+        const bool compile_ok = compiled.out == e2e::kCompiled + std::string(e2e::kPrompt);
+        const bool decompile_ok = decompiled.out == e2e::kDecompiled + std::string(e2e::kPrompt);
         EXPECT_TRUE(compile_ok || decompile_ok) << "compile:\n"
                                                 << compiled.err << "decompile:\n"
                                                 << decompiled.err;
         if (compile_ok && !decompile_ok) {
             EXPECT_EQ(compiled.err, "");
-            EXPECT_EQ(decompiled.err, kNoNamesFile + refusal + "Decompilation failed.\n");
+            EXPECT_EQ(decompiled.err, e2e::kNoNamesFile + refusal + "Decompilation failed.\n");
         } else if (decompile_ok && !compile_ok) {
             EXPECT_EQ(compiled.err, refusal + "Compilation failed.\n");
-            EXPECT_EQ(decompiled.err, kNoNamesFile);
+            EXPECT_EQ(decompiled.err, e2e::kNoNamesFile);
         }
         // The winner's outcome: the earlier set compiled, or the new
         // database decompiled into the set; both, when one run ended before
@@ -632,7 +531,7 @@ TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
         EXPECT_TRUE(compiled_bytes == earlier || compiled_bytes == newer) << "a mixed set";
         fs::remove(dir.path() / "db.kidsobjdb");
         e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-        EXPECT_EQ(again.out, kCompiled + std::string(e2e::kPrompt));
+        EXPECT_EQ(again.out, e2e::kCompiled + std::string(e2e::kPrompt));
         const std::string set_bytes = dir.read("db.kidsobjdb");
         if (compile_ok != decompile_ok) {
             EXPECT_TRUE(set_bytes == (decompile_ok ? newer : earlier)) << "a mixed set";

@@ -84,6 +84,24 @@ std::string ReadBytes(const fs::path &path)
     return bytes.str();
 }
 
+std::map<std::string, std::string> Snapshot(const fs::path &root)
+{
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string &entry = entries[fs::relative(it->path(), root).generic_u8string()];
+        fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status))
+            entry = "link to " + fs::read_symlink(it->path()).generic_u8string();
+        else if (fs::is_directory(status))
+            entry = "folder";
+        else if (fs::is_regular_file(status))
+            entry = ReadBytes(it->path());
+        else
+            entry = "special";
+    }
+    return entries;
+}
+
 std::vector<std::string> HiddenNames(const TempDir &dir)
 {
     std::vector<std::string> hidden;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ std::vector<std::string> HiddenNames(const TempDir &dir);
 // The names the tests' sets give the files of their owned folders: those
 // that end in ".bin" (a Utils::FileSet::NameRule).
 bool BinNames(const std::string &name);
+
+// What the folder root holds, recursively, by name with "/": for a file its
+// bytes, "folder" for a folder, "link to " and its target for a link (never
+// followed), "special" for a pipe, a device or a socket (never opened).
+std::map<std::string, std::string> Snapshot(const std::filesystem::path &root);
 
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadBytes(const std::filesystem::path &path);

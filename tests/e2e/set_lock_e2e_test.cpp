@@ -1,0 +1,132 @@
+// The lock of a set is a condition of touching it: what stands at the
+// lock's name that is no lock file of this program stops every conversion
+// of the set, and a lock that fails stops it too, unless the file system
+// has no locks at all. Either way the run leaves no lock file of its own.
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Driven from a POSIX host, also for the Windows programs; the Windows build
+// of the tests compiles none of this.
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "e2e/blob_set_support.h"
+#include "e2e/cli_runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Snapshot;
+
+const char kLockName[] = ".db.kidsobjdb.xml.lock";
+
+// A run of the program on one side of a set, and what it prints around the
+// message that refuses the set: on standard output and error before it,
+// and the failure line after it.
+struct Direction {
+    const char *input;
+    const char *out;
+    std::string err;
+    const char *failure;
+};
+
+const Direction kDirections[] = {
+    {"db.kidsobjdb", "1 objects read.\n", e2e::kNoNamesFile, "Decompilation failed.\n"},
+    {"db.kidsobjdb.xml", "", "", "Compilation failed.\n"},
+};
+
+} // namespace
+
+// A pipe, a folder or a link at the lock's name (an archive can bring any
+// of them) is no lock of this program: the set is converted in neither
+// direction, and every entry of its folder, that one too, stays as it is.
+TEST(SetLock, WhatIsNoLockFileAtItsNameStopsTheSet)
+{
+    struct Entry {
+        const char *what;
+        void (*make)(const fs::path &at);
+    };
+    std::vector<Entry> entries = {{"folder", [](const fs::path &at) { fs::create_directory(at); }}};
+    if (!e2e::WindowsPrograms()) {
+        entries.insert(
+            entries.end(),
+            {{"pipe", [](const fs::path &at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+             {"link to a file", [](const fs::path &at) { fs::create_symlink("db.kidsobjdb.xml", at); }},
+             {"dangling link", [](const fs::path &at) { fs::create_symlink("missing", at); }}});
+    }
+    const std::string refusal = "The hidden file \"" + std::string(kLockName) +
+                                "\" is not a lock file of this program; it was left as it is, and the set is "
+                                "not converted until it is removed.\n";
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.what);
+        e2e::EarlierSet set(3);
+        entry.make(set.dir.path() / kLockName);
+        const std::map<std::string, std::string> before = Snapshot(set.dir.path());
+        for (const Direction &d : kDirections) {
+            SCOPED_TRACE(d.input);
+            e2e::RunResult run = e2e::Run(e2e::Converter(), {d.input}, set.dir.path().string());
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(run.out, d.out + std::string(e2e::kPrompt));
+            EXPECT_EQ(run.err, d.err + refusal + d.failure);
+            EXPECT_EQ(Snapshot(set.dir.path()), before);
+        }
+    }
+}
+
+// A lock file the run made but could not lock: where the file system has no
+// locks the set converts without it, and where the lock fails for another
+// reason the set is refused and nothing changes; the file is removed again
+// either way. Only a lock that another holder has (which is how the file
+// is found locked) leaves it, for that holder to remove.
+TEST(SetLock, LockFileMadeButNotLockedIsRemovedAgain)
+{
+    if (!e2e::CanInject())
+        GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
+    const std::string cannot =
+        "The lock \"" + std::string(kLockName) +
+        "\" of the set cannot be taken, so the set is not converted.\nError given by the "
+        "system: Input/output error\n";
+    const std::string taken = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
+    struct Case {
+        const char *error; // of flock
+        const Direction &direction;
+        std::string refusal;     // "" when the set converts
+        const char *compiles_to; // what the set gives after a conversion
+    };
+    const Case cases[] = {
+        {"ENOLCK", kDirections[0], "", "new"},      {"ENOLCK", kDirections[1], "", "earlier"},
+        {"EIO", kDirections[0], cannot, nullptr},   {"EIO", kDirections[1], cannot, nullptr},
+        {"EAGAIN", kDirections[1], taken, nullptr},
+    };
+    for (const Case &c : cases) {
+        const Direction &d = c.direction;
+        SCOPED_TRACE(std::string(d.input) + ", flock fails with " + c.error);
+        e2e::EarlierSet set(3);
+        std::map<std::string, std::string> expected = Snapshot(set.dir.path());
+        e2e::RunResult run =
+            e2e::RunFailing(set.dir.path().string(), std::string("flock:error=") + c.error, {d.input});
+        EXPECT_EQ(run.exit_code, 0);
+        if (c.refusal.empty()) {
+            const std::string done =
+                d.input == std::string("db.kidsobjdb") ? e2e::kDecompiled : e2e::kCompiled;
+            EXPECT_EQ(run.out, done + e2e::kPrompt);
+            EXPECT_EQ(run.err, d.err);
+            EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
+            EXPECT_EQ(set.Compiled(), c.compiles_to);
+        } else {
+            EXPECT_EQ(run.out, d.out + std::string(e2e::kPrompt));
+            EXPECT_EQ(run.err, d.err + c.refusal + d.failure);
+            if (c.refusal == taken)
+                expected[kLockName] = ""; // the holder's to remove
+            EXPECT_EQ(Snapshot(set.dir.path()), expected);
+        }
+    }
+}
+
+#endif // _WIN32
