@@ -13,7 +13,9 @@
 // Driven from a POSIX host, also for the Windows programs; the Windows build
 // of the tests compiles none of this.
 #ifndef _WIN32
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "e2e/blob_set_support.h"
 #include "e2e/cli_runner.h"
@@ -125,6 +127,60 @@ TEST(SetLock, LockFileMadeButNotLockedIsRemovedAgain)
             if (c.refusal == taken)
                 expected[kLockName] = ""; // the holder's to remove
             EXPECT_EQ(Snapshot(set.dir.path()), expected);
+        }
+    }
+}
+
+// A folder that takes no new file (here: one that the user running the
+// program may not write) leaves the lock file unmade, and nothing of the
+// set can change there: the run goes on without the lock, but a stopped
+// run's record found there is not acted on, since another run may be at
+// work on it. Either way every file stays as it is.
+TEST(SetLock, FolderThatTakesNoFileIsNotRecoveredWithoutTheLock)
+{
+    if (e2e::WindowsPrograms() || geteuid() != 0 ||
+        std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    const std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                e2e::Converter()};
+    auto run = [&](const e2e::EarlierSet &set, const char *input) {
+        std::vector<std::string> args = as_nobody;
+        args.push_back(input);
+        return e2e::Run("setpriv", args, set.dir.path().string());
+    };
+    const std::string not_put_right =
+        "An earlier conversion of \"db.kidsobjdb.xml\" was stopped before it was complete, and what it left "
+        "cannot be put right now; it stays as it is for the next conversion to complete.\nError given by the "
+        "system: Permission denied\n";
+    {
+        SCOPED_TRACE("no record: converted as far as the folder lets it");
+        e2e::EarlierSet set(3);
+        const std::map<std::string, std::string> before = Snapshot(set.dir.path());
+        e2e::RunResult compile = run(set, "db.kidsobjdb.xml");
+        EXPECT_EQ(compile.err,
+                  "Cannot open for overwrite/create, the file \"db.kidsobjdb\"\nError given by the "
+                  "system: Permission denied\nSave failed.\n");
+        EXPECT_EQ(Snapshot(set.dir.path()), before);
+    }
+    {
+        SCOPED_TRACE("a stopped run's record: not acted on");
+        e2e::EarlierSet set(3);
+        std::string record;
+        for (const char *field : {"gamedata_converter file set 2", "0123456789abcdef", "writing",
+                                  "db.kidsobjdb.xml", "1", "db", "0"})
+            record += field + std::string(1, '\0');
+        set.dir.write(".db.kidsobjdb.xml.commit", record);
+        set.dir.write("db/.x.bin.0123456789abcdef-0.tmp", "new x");
+        // The blob folder open to all: only the lock keeps the stopped run's
+        // files there from a run that would act on them.
+        fs::permissions(set.dir.path() / "db", fs::perms::all);
+        const std::map<std::string, std::string> before = Snapshot(set.dir.path());
+        for (const Direction &d : kDirections) {
+            SCOPED_TRACE(d.input);
+            e2e::RunResult result = run(set, d.input);
+            EXPECT_EQ(result.out, d.out + std::string(e2e::kPrompt));
+            EXPECT_EQ(result.err, d.err + not_put_right + d.failure);
+            EXPECT_EQ(Snapshot(set.dir.path()), before);
         }
     }
 }
