@@ -443,8 +443,43 @@ TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
     e2e::RunResult run = run_failing(set.dir, "unlink,unlinkat:error=EIO", {"db.kidsobjdb"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "1 objects read.\nFile successfully decompiled.\n" + std::string(e2e::kPrompt));
-    EXPECT_FALSE(testing_support::HiddenNames(set.dir).empty());
+
+    // Each earlier file, the XML file and every blob file, is kept aside as
+    // ".NAME.TAG-N.old" beside its place, with its bytes: one tag for the
+    // set, one number for each file.
+    const std::vector<std::string> hidden = testing_support::HiddenNames(set.dir);
+    std::vector<std::string> kept;
+    std::string tag;
+    std::vector<std::string> numbers;
+    for (const auto &[name, bytes] : set.files) {
+        SCOPED_TRACE(name);
+        const size_t leaf = name.rfind('/') + 1;
+        const std::string start = name.substr(0, leaf) + "." + name.substr(leaf) + ".";
+        std::vector<std::string> found;
+        for (const std::string &candidate : hidden) {
+            if (candidate.compare(0, start.size(), start) == 0 && candidate.size() > start.size() + 21 &&
+                candidate.compare(candidate.size() - 4, 4, ".old") == 0 &&
+                candidate.find('/', leaf) == std::string::npos)
+                found.push_back(candidate);
+        }
+        ASSERT_EQ(found.size(), 1u) << "kept aside as " << testing::PrintToString(found);
+        const std::string mark = found[0].substr(start.size(), found[0].size() - start.size() - 4);
+        ASSERT_EQ(mark[16], '-') << found[0];
+        if (tag.empty())
+            tag = mark.substr(0, 16);
+        EXPECT_EQ(mark.substr(0, 16), tag) << found[0];
+        EXPECT_EQ(mark.substr(17).find_first_not_of("0123456789"), std::string::npos) << found[0];
+        numbers.push_back(mark.substr(17));
+        EXPECT_TRUE(set.dir.read(found[0]) == bytes) << found[0] << " does not hold the earlier file";
+        kept.push_back(found[0]);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::unique(numbers.begin(), numbers.end()), numbers.end()) << "two files of one number";
+    EXPECT_TRUE(set.dir.exists(".db.kidsobjdb.xml.commit"));
+
     EXPECT_EQ(set.Compiled(), "new");
+    for (const std::string &name : kept)
+        EXPECT_FALSE(set.dir.exists(name)) << name;
     EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
 }
 
