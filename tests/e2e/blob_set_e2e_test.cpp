@@ -28,7 +28,7 @@
 #include <unistd.h>
 
 #include "common/platform/entry_lock.h"
-#include "common/sanitizers.h"
+#include "e2e/blob_set_support.h"
 #include "e2e/cli_runner.h"
 #include "support/sample_files.h"
 #include "support/temp_dir.h"
@@ -36,29 +36,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::can_inject;
+using e2e::copy_folder;
+using e2e::database;
+using e2e::EarlierSet;
+using e2e::kCompiled;
+using e2e::record_state;
+using e2e::run_failing;
 using testing_support::TempDir;
 
-const char kCompiled[] = "File succesfully compiled.\n";
 const char kDecompiled[] = "1 objects read.\nFile successfully decompiled.\n";
 const char kNoNamesFile[] =
     "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
     "or directoryWarning: cannot load names file (master.bin).\nDecompiled file will be "
     "very cryptic.\n";
-
-// A database of one object with count blob columns, each 200 bytes of fill.
-std::string database(int count, char fill)
-{
-    testing_support::ByteColumnsObject object{0xABC, {}};
-    for (int i = 0; i < count; i++)
-        object.columns.push_back({uint32_t(0x1000 + i), std::string(200, fill)});
-    return testing_support::ByteColumnsDatabase({object});
-}
-
-// Copies every file of from into to.
-void copy_folder(const TempDir &from, const TempDir &to)
-{
-    fs::copy(from.path(), to.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
 
 // The program started in cwd on args, as the shell of e2e::Run starts it
 // (standard input closed), but without waiting for it.
@@ -183,19 +174,6 @@ bool is_new_file(const std::string &name)
 bool is_record(const std::string &name)
 {
     return name == ".db.kidsobjdb.xml.commit";
-}
-
-// The state of the record of the set just after a kill: "writing",
-// "commit", or "" when there is none.
-std::string record_state(const TempDir &dir)
-{
-    if (!dir.exists(".db.kidsobjdb.xml.commit"))
-        return "";
-    std::string bytes = dir.read(".db.kidsobjdb.xml.commit");
-    size_t magic = bytes.find('\0');
-    size_t tag = bytes.find('\0', magic + 1);
-    size_t state = bytes.find('\0', tag + 1);
-    return state == std::string::npos ? "cut short" : bytes.substr(tag + 1, state - tag - 1);
 }
 
 // Starts a decompile in dir and kills it right after the point's event;
@@ -329,67 +307,6 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
 }
 
 namespace {
-
-// strace, when it can trace the programs here (a POSIX program, a tracer
-// that is installed and allowed): system calls made to fail on purpose.
-// Not for the sanitizers' builds, whose runtime makes calls of its own.
-bool can_inject()
-{
-    return !kAddressSanitizer && !e2e::WindowsPrograms() &&
-           std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
-}
-
-// Runs the converter on args in dir with the system calls of injection
-// failing as strace's -e inject says.
-e2e::RunResult run_failing(const TempDir &dir, const std::string &injection,
-                           const std::vector<std::string> &args)
-{
-    std::vector<std::string> words = {
-        "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, e2e::Converter()};
-    words.insert(words.end(), args.begin(), args.end());
-    return e2e::Run("strace", words, dir.path().string());
-}
-
-// A folder holding the whole set of a decompile of database(count, 'o'),
-// with the binary file of database(count, 'n') to decompile over it.
-struct EarlierSet {
-    explicit EarlierSet(int count) : earlier(database(count, 'o')), newer(database(count, 'n'))
-    {
-        dir.write("db.kidsobjdb", earlier);
-        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
-        for (const std::string &name : dir.list()) {
-            if (!fs::is_directory(dir.path() / name) && name != "db.kidsobjdb")
-                files[name] = dir.read(name);
-        }
-        dir.write("db.kidsobjdb", newer);
-    }
-
-    // True when every file of the earlier set is as it was, and nothing else
-    // was written.
-    bool Unchanged() const
-    {
-        for (const auto &[name, bytes] : files) {
-            if (!dir.exists(name) || dir.read(name) != bytes)
-                return false;
-        }
-        return dir.list().size() == files.size() + 2; // the binary file and the blob folder
-    }
-
-    // Compiles the XML file and tells which database it gives: "earlier",
-    // "new" or "mixed".
-    std::string Compiled() const
-    {
-        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-        EXPECT_EQ(run.err, "");
-        std::string compiled = dir.read("db.kidsobjdb");
-        return compiled == earlier ? "earlier" : compiled == newer ? "new" : "mixed";
-    }
-
-    TempDir dir;
-    std::string earlier;
-    std::string newer;
-    std::map<std::string, std::string> files;
-};
 
 const char kHalfWay[] = "The earlier files could not all be put back: the next conversion of "
                         "\"db.kidsobjdb.xml\" completes the new set of files.\n";
