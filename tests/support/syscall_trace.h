@@ -49,10 +49,10 @@ struct TraceResult {
     std::string reason;
 };
 
-// Runs body in a child process traced by this one, from the child's start
-// to its end (the child exits with what body returns), and kills the child
-// at the entry of the n-th system call (n >= 1, counting from the start of
-// body) for which selects returns true. Only the child's own thread is
+// Runs body in a child process traced by this one (the child exits with
+// what body returns), and kills the child at the entry of the n-th system
+// call (n >= 1, counted from just before body) for which selects returns
+// true. Only the child's own thread is
 // traced: body starts no thread. The child dies with this process too. A
 // system without ptrace, or without PTRACE_GET_SYSCALL_INFO (Linux before
 // 5.3), or that keeps a tracer from the child's memory, gives Untraced; the
