@@ -16,17 +16,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 #ifdef __linux__
-#include <poll.h>
-#include <sys/inotify.h>
+#include <sys/syscall.h>
 #endif
 
 #include "common/platform/filesystem.h"
+#include "support/syscall_trace.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -492,14 +491,34 @@ TEST(FileSet, RecoverRemovesTheNewFilesOfARunStoppedBeforeItsCommit)
 #endif
 
 #ifdef __linux__
+// The name a call of the rename family gives its file; "" for any other
+// call.
+std::string renamed_to(const testing_support::SyscallEntry &call)
+{
+    int destination = -1;
+#ifdef SYS_rename
+    if (call.Number() == SYS_rename)
+        destination = 1;
+#endif
+    if (call.Number() == SYS_renameat || call.Number() == SYS_renameat2)
+        destination = 3;
+    if (destination < 0)
+        return "";
+    std::string path = call.StringArgument(destination);
+    return path.substr(path.rfind('/') + 1);
+}
+
 // A run stopped in the middle of its commit: the next run completes it.
-// The child is stopped as soon as the folder shows the first, the middle
-// or the last of its renames, then killed.
+// The child is killed just before it puts the second, the middle or (never
+// reached: the commit ends first) one more than the last of its files in
+// place, so that exactly the first, the first half or all of them are in
+// place then.
 TEST(FileSet, RecoverCompletesACommitStoppedHalfWay)
 {
-    const int kFiles = 500;
-    for (int stop_after : {1, kFiles / 2, kFiles}) {
-        SCOPED_TRACE(stop_after);
+    const int kFiles = 100;
+    const int kTotal = kFiles + 1; // and main.xml, put in place last
+    for (int in_place : {1, kTotal / 2, kTotal}) {
+        SCOPED_TRACE(in_place);
         TempDir dir;
         SetOnDisk disk(dir);
         std::vector<std::string> files;
@@ -508,48 +527,35 @@ TEST(FileSet, RecoverCompletesACommitStoppedHalfWay)
             files.push_back("f" + std::to_string(i) + ".bin");
             dir.write("main/" + files.back(), "earlier");
         }
-        int watch = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, dir.file("main").c_str(), IN_MOVED_TO), 0);
 
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Utils::FileSet set(disk.Main());
-            disk.Write(set, files);
-            char go;
-            if (read(ready[0], &go, 1) != 1)
-                _exit(2);
-            std::string failed;
-            _exit(set.Commit(&failed) == Utils::FileSet::Outcome::Done ? 0 : 1);
-        }
-        close(ready[0]);
-        ASSERT_EQ(write(ready[1], "g", 1), 1);
-        close(ready[1]);
+        // Only the renames to visible names put a file in place; the others
+        // keep earlier files aside or replace the record.
+        auto puts_in_place = [](const testing_support::SyscallEntry &call) {
+            std::string name = renamed_to(call);
+            return !name.empty() && name[0] != '.';
+        };
+        testing_support::TraceResult traced = testing_support::KillAtSyscall(
+            [&disk, &files] {
+                Utils::FileSet set(disk.Main());
+                disk.Write(set, files);
+                std::string failed;
+                return set.Commit(&failed) == Utils::FileSet::Outcome::Done ? 0 : 1;
+            },
+            puts_in_place, in_place + 1);
+        if (traced.end == testing_support::TraceResult::End::Untraced)
+            GTEST_SKIP() << "cannot trace a child here: " << traced.reason;
 
-        // Renames of new files to their names (the hidden ones do not count).
-        int moved = 0;
-        char events[64 * 1024];
-        while (moved < stop_after) {
-            pollfd p = {watch, POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 20000), 1) << "no rename seen";
-            ssize_t got = read(watch, events, sizeof(events));
-            ASSERT_GT(got, 0);
-            for (char *e = events; e < events + got;) {
-                const inotify_event *event = reinterpret_cast<const inotify_event *>(e);
-                if (event->len && event->name[0] != '.')
-                    moved++;
-                e += sizeof(inotify_event) + event->len;
-            }
-        }
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        close(watch);
-        if (stop_after < kFiles) { // stopped half-way, not after its end
+        int new_files = dir.read("main.xml") == "new xml";
+        for (const std::string &name : files)
+            new_files += dir.read("main/" + name) == "new " + name;
+        EXPECT_EQ(new_files, in_place);
+        if (in_place < kTotal) {
+            ASSERT_EQ(traced.end, testing_support::TraceResult::End::Killed);
             ASSERT_TRUE(dir.exists(".main.xml.commit"));
+        } else {
+            ASSERT_EQ(traced.end, testing_support::TraceResult::End::Ended);
+            EXPECT_EQ(traced.exit_code, 0);
+            EXPECT_FALSE(dir.exists(".main.xml.commit"));
         }
 
         ASSERT_EQ(Utils::FileSet::Recover(disk.Main(), disk.Blobs(), testing_support::BinNames),

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -36,12 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
-
-// Copies every file of from into to.
-void copy_folder(const TempDir &from, const TempDir &to)
-{
-    fs::copy(from.path(), to.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
 
 // The program started in cwd on args, as the shell of e2e::Run starts it
 // (standard input closed), but without waiting for it.
@@ -159,19 +154,6 @@ bool is_record(const std::string &name)
     return name == ".db.kidsobjdb.xml.commit";
 }
 
-// The state of the record of the set just after a kill: "writing",
-// "commit", or "" when there is none.
-std::string record_state(const TempDir &dir)
-{
-    if (!dir.exists(".db.kidsobjdb.xml.commit"))
-        return "";
-    std::string bytes = dir.read(".db.kidsobjdb.xml.commit");
-    size_t magic = bytes.find('\0');
-    size_t tag = bytes.find('\0', magic + 1);
-    size_t state = bytes.find('\0', tag + 1);
-    return state == std::string::npos ? "cut short" : bytes.substr(tag + 1, state - tag - 1);
-}
-
 // Starts a decompile in dir and kills it right after the point's event;
 // false when the run ended before the event came.
 bool kill_at(const TempDir &dir, const KillPoint &point)
@@ -238,10 +220,10 @@ TEST(BlobSet, KilledDecompileLeavesTheEarlierSetOrTheNewOne)
         for (bool rerun : {false, true}) {
             SCOPED_TRACE(std::string("killed at the ") + point.name + (rerun ? ", then decompiled" : ""));
             TempDir dir;
-            copy_folder(reference, dir);
+            e2e::CopyFolder(reference, dir);
             dir.write("db.kidsobjdb", newer);
             ASSERT_TRUE(kill_at(dir, point)) << "the run ended first";
-            const std::string state = record_state(dir);
+            const std::string state = e2e::RecordState(dir);
             const Moment landed = state == "writing"  ? Moment::Writing
                                   : state == "commit" ? Moment::Committing
                                                       : Moment::Done;
@@ -358,8 +340,43 @@ TEST(BlobSet, EarlierFilesThatCannotBeRemovedGoWithTheNextConversion)
         e2e::RunFailing(set.dir.path().string(), "unlink,unlinkat:error=EIO", {"db.kidsobjdb"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "1 objects read.\nFile successfully decompiled.\n" + std::string(e2e::kPrompt));
-    EXPECT_FALSE(testing_support::HiddenNames(set.dir).empty());
+
+    // Each earlier file, the XML file and every blob file, is kept aside as
+    // ".NAME.TAG-N.old" beside its place, with its bytes: one tag for the
+    // set, one number for each file.
+    const std::vector<std::string> hidden = testing_support::HiddenNames(set.dir);
+    std::vector<std::string> kept;
+    std::string tag;
+    std::vector<std::string> numbers;
+    for (const auto &[name, bytes] : set.files) {
+        SCOPED_TRACE(name);
+        const size_t leaf = name.rfind('/') + 1;
+        const std::string start = name.substr(0, leaf) + "." + name.substr(leaf) + ".";
+        std::vector<std::string> found;
+        for (const std::string &candidate : hidden) {
+            if (candidate.compare(0, start.size(), start) == 0 && candidate.size() > start.size() + 21 &&
+                candidate.compare(candidate.size() - 4, 4, ".old") == 0 &&
+                candidate.find('/', leaf) == std::string::npos)
+                found.push_back(candidate);
+        }
+        ASSERT_EQ(found.size(), 1u) << "kept aside as " << testing::PrintToString(found);
+        const std::string mark = found[0].substr(start.size(), found[0].size() - start.size() - 4);
+        ASSERT_EQ(mark[16], '-') << found[0];
+        if (tag.empty())
+            tag = mark.substr(0, 16);
+        EXPECT_EQ(mark.substr(0, 16), tag) << found[0];
+        EXPECT_EQ(mark.substr(17).find_first_not_of("0123456789"), std::string::npos) << found[0];
+        numbers.push_back(mark.substr(17));
+        EXPECT_TRUE(set.dir.read(found[0]) == bytes) << found[0] << " does not hold the earlier file";
+        kept.push_back(found[0]);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::unique(numbers.begin(), numbers.end()), numbers.end()) << "two files of one number";
+    EXPECT_TRUE(set.dir.exists(".db.kidsobjdb.xml.commit"));
+
     EXPECT_EQ(set.Compiled(), "new");
+    for (const std::string &name : kept)
+        EXPECT_FALSE(set.dir.exists(name)) << name;
     EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
 }
 
@@ -481,9 +498,150 @@ TEST(BlobSet, SetHeldByAnotherRunIsRefused)
     EXPECT_EQ(dir.read("db2.kidsobjdb"), other);
 }
 
+namespace {
+
+// What a watch of a set's folders saw while runs went.
+struct SetEvents {
+    bool record_seen = false;  // the decompile's record came into being
+    bool visible_read = false; // a visible file of the set was read
+    // The visible files of the set read while the decompile's record
+    // existed, in the order of their closing.
+    std::vector<std::string> read_in_record;
+    std::string error; // events lost ("IN_Q_OVERFLOW") or unreadable
+};
+
+// How many of names there are, and the first, for a failure's message.
+std::string count_and_first(const std::vector<std::string> &names)
+{
+    return std::to_string(names.size()) + (names.empty() ? "" : ", the first " + names.front());
+}
+
+// Reads the inotify events of dir and of its blob folder db (which exists)
+// from a thread of its own while runs go, so that no event is lost: the
+// life of the decompile's record (made or renamed into place, then removed
+// or renamed away) and the reads of the visible files of the set (the XML
+// file db.kidsobjdb.xml and the visible files in db): read (IN_ACCESS)
+// through a file opened for reading only (closed with IN_CLOSE_NOWRITE).
+// That tells the compile's reads from what a decompile does to the files it
+// replaces: the Windows programs open each one for writing, to see that it
+// may be written (which wine shows as a read too), and again to move it
+// aside. Events of the two folders come through one queue, in the order
+// they happened.
+class SetWatch {
+public:
+    explicit SetWatch(const TempDir &dir)
+    {
+        inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (inotify_ < 0 || pipe(stop_) != 0) {
+            events_.error = "no inotify";
+            return;
+        }
+        const uint32_t mask = IN_ACCESS | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_CREATE | IN_MOVED_TO |
+                              IN_MOVED_FROM | IN_DELETE;
+        folder_watch_ = inotify_add_watch(inotify_, dir.path().c_str(), mask);
+        blob_watch_ = inotify_add_watch(inotify_, dir.file("db").c_str(), mask);
+        if (folder_watch_ < 0 || blob_watch_ < 0) {
+            events_.error = "no watch";
+            return;
+        }
+        reader_ = std::thread([this] { Read(); });
+    }
+    ~SetWatch()
+    {
+        Stop();
+        if (inotify_ >= 0)
+            close(inotify_);
+        if (stop_[0] >= 0) {
+            close(stop_[0]);
+            close(stop_[1]);
+        }
+    }
+
+    // Once the runs have ended: every event they caused, read.
+    const SetEvents &Stop()
+    {
+        if (reader_.joinable()) {
+            EXPECT_EQ(write(stop_[1], "s", 1), 1);
+            reader_.join();
+        }
+        return events_;
+    }
+
+private:
+    void Read()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            pollfd polled[2] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (poll(polled, 2, -1) < 0)
+                continue;
+            ssize_t got = read(inotify_, buffer, sizeof(buffer));
+            if (got < 0 && errno != EAGAIN) {
+                events_.error = std::strerror(errno);
+                return;
+            }
+            // The queue is drained before a stop is taken.
+            if (got <= 0 && (polled[1].revents & POLLIN))
+                return;
+            for (char *next = buffer; got > 0 && next < buffer + got;) {
+                const inotify_event *event = reinterpret_cast<const inotify_event *>(next);
+                Take(*event);
+                next += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+    void Take(const inotify_event &event)
+    {
+        if (event.mask & IN_Q_OVERFLOW)
+            events_.error = "IN_Q_OVERFLOW";
+        if (event.len == 0 || (event.mask & IN_ISDIR))
+            return;
+        const std::string name = event.name;
+        const bool in_blobs = event.wd == blob_watch_;
+        if (!in_blobs && name == ".db.kidsobjdb.xml.commit") {
+            if (event.mask & (IN_CREATE | IN_MOVED_TO))
+                record_ = events_.record_seen = true;
+            if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+                record_ = false;
+        }
+        const bool of_set = in_blobs ? name[0] != '.' : name == "db.kidsobjdb.xml";
+        if (!of_set)
+            return;
+        const std::string path = in_blobs ? "db/" + name : name;
+        if (event.mask & IN_ACCESS)
+            read_[path] = read_[path] || record_;
+        if (event.mask & IN_CLOSE_NOWRITE) {
+            auto read = read_.find(path);
+            if (read != read_.end()) {
+                events_.visible_read = true;
+                if (read->second || record_)
+                    events_.read_in_record.push_back(path);
+            }
+        }
+        if (event.mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_FROM | IN_DELETE))
+            read_.erase(path);
+    }
+
+    int inotify_ = -1;
+    int stop_[2] = {-1, -1};
+    int folder_watch_ = -1;
+    int blob_watch_ = -1;
+    bool record_ = false; // the decompile's record exists
+    // The visible files of the set read since they were opened, each with
+    // whether a read fell in the record's life.
+    std::map<std::string, bool> read_;
+    SetEvents events_;
+    std::thread reader_;
+};
+
+} // namespace
+
 // A compile and a decompile of one set started together: the one that
 // comes second is refused, and the compiled database is the whole earlier
-// set or the whole new one, never a mix of the two.
+// set or the whole new one, never a mix of the two. The runs never overlap:
+// no file of the set is read while the decompile replaces the set (while
+// its record exists), which neither run does alone.
 TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
 {
     // Big enough that each run holds the set far longer than the two take
@@ -496,21 +654,46 @@ TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
     reference.write("db.kidsobjdb", newer);
 
+    {
+        SCOPED_TRACE("each run alone");
+        TempDir dir;
+        e2e::CopyFolder(reference, dir);
+        SetWatch decompile_watch(dir);
+        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).out,
+                  e2e::kDecompiled + std::string(e2e::kPrompt));
+        const SetEvents &decompile = decompile_watch.Stop();
+        ASSERT_EQ(decompile.error, "");
+        EXPECT_TRUE(decompile.record_seen);
+        EXPECT_TRUE(decompile.read_in_record.empty()) << count_and_first(decompile.read_in_record);
+        SetWatch compile_watch(dir);
+        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string()).out,
+                  e2e::kCompiled + std::string(e2e::kPrompt));
+        const SetEvents &compile = compile_watch.Stop();
+        ASSERT_EQ(compile.error, "");
+        EXPECT_TRUE(compile.visible_read);
+        EXPECT_FALSE(compile.record_seen);
+    }
+
     const std::string refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
     const int kRounds = e2e::WindowsPrograms() ? 3 : 6;
     for (int round = 0; round < kRounds; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir dir;
-        copy_folder(reference, dir);
+        e2e::CopyFolder(reference, dir);
         auto run = [&](const char *input) {
             return std::async(std::launch::async, [&dir, input] {
                 return e2e::Run(e2e::Converter(), {input}, dir.path().string());
             });
         };
+        SetWatch watch(dir);
         std::future<e2e::RunResult> compile = run("db.kidsobjdb.xml");
         std::future<e2e::RunResult> decompile = run("db.kidsobjdb");
         const e2e::RunResult compiled = compile.get();
         const e2e::RunResult decompiled = decompile.get();
+        const SetEvents &seen = watch.Stop();
+        ASSERT_EQ(seen.error, "");
+        EXPECT_TRUE(seen.read_in_record.empty()) << "files of the set read while the decompile replaced it: "
+                                                 << count_and_first(seen.read_in_record);
 
         const bool compile_ok = compiled.out == e2e::kCompiled + std::string(e2e::kPrompt);
         const bool decompile_ok = decompiled.out == e2e::kDecompiled + std::string(e2e::kPrompt);

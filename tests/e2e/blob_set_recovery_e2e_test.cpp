@@ -1,0 +1,192 @@
+// A compile that finds the set of a decompile killed in its commit first
+// completes that set. When a system call fails on the way, the compile
+// either succeeds with the whole new set, or changes nothing and says so;
+// a completion that cannot be made now stays for the next conversion,
+// which makes it.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Driven from a POSIX host; the programs under strace are the Linux ones.
+#ifndef _WIN32
+
+#include "e2e/blob_set_support.h"
+#include "e2e/cli_runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+const int kBlobs = 6;
+const char kStopped[] =
+    "An earlier conversion of \"db.kidsobjdb.xml\" was stopped before it was complete, and "
+    "what it left cannot be put right now; it stays as it is for the next conversion to "
+    "complete.\n";
+const char kLockNotTaken[] =
+    "The lock \".db.kidsobjdb.xml.lock\" of the set cannot be taken, so the set is not converted.\n";
+
+// The folder of a decompile of BlobsDatabase(kBlobs, 'n') over the set of
+// BlobsDatabase(kBlobs, 'o') killed in its commit, with some blob files of the
+// new set in place and the others not, and its record saying so. The
+// binary file holds BlobsDatabase(kBlobs, 'b') (what a compile replaces).
+struct KilledCommit {
+    KilledCommit() : set(kBlobs)
+    {
+        // The first rename makes the record say "commit"; each one after
+        // puts a blob file in place: the fifth never comes.
+        e2e::RunFailing(set.dir.path().string(), "rename,renameat,renameat2:error=EIO:signal=KILL:when=5",
+                        {"db.kidsobjdb"});
+        set.dir.write("db.kidsobjdb", before);
+    }
+
+    // The blob files in place that hold the new set's bytes, and those that
+    // hold the earlier set's.
+    std::pair<int, int> NewAndEarlierBlobs() const
+    {
+        std::pair<int, int> counts;
+        for (const auto &[name, bytes] : set.files) {
+            if (name.compare(0, 3, "db/") != 0)
+                continue;
+            std::string now = set.dir.read(name);
+            counts.first += now == std::string(200, 'n');
+            counts.second += now == std::string(200, 'o');
+        }
+        return counts;
+    }
+
+    e2e::EarlierSet set;
+    std::string before = e2e::BlobsDatabase(kBlobs, 'b');
+};
+
+// How many times a compile of the XML file in dir makes each system call,
+// counted by strace: the most that any one thread makes, since strace counts
+// the calls of each thread apart when it makes one fail.
+std::map<std::string, int> calls_of_compile(const TempDir &dir)
+{
+    TempDir trace;
+    e2e::Run("strace", {"-f", "-qq", "-o", trace.file("trace"), e2e::Converter(), "db.kidsobjdb.xml"},
+             dir.path().string());
+    std::map<std::pair<std::string, std::string>, int> by_thread;
+    std::ifstream lines(trace.file("trace"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string thread;
+        std::string call;
+        words >> thread >> call;
+        size_t paren = call.find('(');
+        if (paren != std::string::npos && paren > 0 && call[0] != '<')
+            by_thread[{thread, call.substr(0, paren)}]++;
+    }
+    std::map<std::string, int> calls;
+    for (const auto &[key, count] : by_thread)
+        calls[key.second] = std::max(calls[key.second], count);
+    return calls;
+}
+
+// The hidden files in dir other than the lock, which a run leaves when its
+// removal fails and which holds nothing of the set.
+std::vector<std::string> hidden_but_lock(const TempDir &dir)
+{
+    std::vector<std::string> names = testing_support::HiddenNames(dir);
+    names.erase(std::remove(names.begin(), names.end(), ".db.kidsobjdb.xml.lock"), names.end());
+    return names;
+}
+
+} // namespace
+
+// For each system call that a compile makes, in recovery or after, and each
+// time it makes it: that one call fails, and the compile either succeeds
+// with the whole new set and nothing left of the stopped decompile, or
+// changes no database and the next compile succeeds so. When what failed
+// was the completion of the stopped set (its record is still there), the
+// compile says so.
+TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
+{
+    if (!e2e::CanInject())
+        GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
+    const KilledCommit killed;
+    ASSERT_EQ(e2e::RecordState(killed.set.dir), "commit");
+    const std::pair<int, int> blobs = killed.NewAndEarlierBlobs();
+    ASSERT_GT(blobs.first, 0) << "no blob file of the new set in place";
+    ASSERT_GT(blobs.second, 0) << "no blob file of the earlier set left";
+    ASSERT_EQ(blobs.first + blobs.second, kBlobs);
+
+    std::map<std::string, int> calls;
+    {
+        TempDir dir;
+        e2e::CopyFolder(killed.set.dir, dir);
+        calls = calls_of_compile(dir);
+    }
+    // Each case: a call, its error, and the time it is made that fails.
+    struct Case {
+        std::string call;
+        int error;
+        int n;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char *, int> failures[] = {
+        {"openat", EIO},     {"openat", EACCES},    {"newfstatat", EIO}, {"newfstatat", EACCES},
+        {"fstatat64", EIO},  {"fstatat64", EACCES}, {"statx", EIO},      {"statx", EACCES},
+        {"getdents64", EIO}, {"read", EIO},         {"renameat2", EIO},  {"renameat", EIO},
+        {"linkat", EIO},     {"unlinkat", EIO},
+    };
+    for (const auto &[call, error] : failures) {
+        for (int n = 1; n <= calls[call]; n++)
+            cases.push_back({call, error, n});
+    }
+    ASSERT_FALSE(cases.empty()) << "no call of the list counted";
+
+    auto check = [&killed](const Case &c) {
+        const std::string injection =
+            c.call + ":error=" + (c.error == EIO ? "EIO" : "EACCES") + ":when=" + std::to_string(c.n);
+        SCOPED_TRACE(injection);
+        TempDir dir;
+        e2e::CopyFolder(killed.set.dir, dir);
+        const e2e::RunResult run = e2e::RunFailing(dir.path().string(), injection, {"db.kidsobjdb.xml"});
+
+        if (run.out.find(e2e::kCompiled) != std::string::npos) {
+            EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.set.newer) << "not the new set";
+            EXPECT_EQ(hidden_but_lock(dir), std::vector<std::string>{});
+            return;
+        }
+        EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.before) << "the database changed";
+        // The program ran (the loader did not stop it) and the record stays:
+        // the completion of the stopped set failed, or the lock that comes
+        // before it could not be taken; either says so, with the reason.
+        if (run.out.find(e2e::kPrompt) != std::string::npos && dir.exists(".db.kidsobjdb.xml.commit")) {
+            const std::string reason =
+                std::string("Error given by the system: ") + std::strerror(c.error) + "\n";
+            EXPECT_TRUE(run.err.find(kStopped + reason) != std::string::npos ||
+                        run.err.find(kLockNotTaken + reason) != std::string::npos)
+                << run.err;
+        }
+        e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+        EXPECT_EQ(again.out, e2e::kCompiled + std::string(e2e::kPrompt)) << again.err;
+        EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.set.newer) << "not the new set after a plain compile";
+        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
+    };
+    // The cases share nothing: a few at a time.
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; i++) {
+        workers.emplace_back([&] {
+            for (size_t k = next++; k < cases.size(); k = next++)
+                check(cases[k]);
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+#endif // _WIN32
