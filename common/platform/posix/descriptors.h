@@ -12,6 +12,13 @@
 
 namespace Platform {
 
+// The one answer for an entry of mode that is no regular file: ELOOP for a
+// link, EISDIR for a folder, EINVAL for a pipe, a device or a socket.
+inline int NotAFileError(mode_t mode)
+{
+    return S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
 // Closes fd, keeping the errno of the failure that made the caller give it
 // up; returns NULL for the caller to return.
 inline FILE *CloseFailing(int fd)
@@ -43,7 +50,7 @@ inline FILE *RegularFileStream(int fd, const char *mode)
         return CloseFailing(fd);
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        errno = NotAFileError(st.st_mode); // never a link: opened, not looked at
         return nullptr;
     }
     return StreamOver(fd, mode);

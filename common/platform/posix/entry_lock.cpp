@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/platform/posix/descriptors.h"
+
 namespace Platform {
 
 namespace {
@@ -23,12 +25,6 @@ const int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 int fd_of(intptr_t handle)
 {
     return static_cast<int>(handle);
-}
-
-// The error for an entry of the given mode that is no regular file.
-int not_a_file_error(mode_t mode)
-{
-    return S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : EINVAL;
 }
 
 bool same_file(const struct stat &a, const struct stat &b)
@@ -51,7 +47,7 @@ LockState failure(int dir, const char *name, int error)
 {
     struct stat named;
     if (error != ENOENT && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode)) {
-        errno = not_a_file_error(named.st_mode);
+        errno = NotAFileError(named.st_mode);
         return LockState::NotAFile;
     }
     errno = error;
@@ -102,7 +98,7 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
         int fd;
         if (fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!S_ISREG(named.st_mode)) {
-                errno = not_a_file_error(named.st_mode);
+                errno = NotAFileError(named.st_mode);
                 return LockState::NotAFile;
             }
             fd = open_existing(dir, entry);
@@ -129,7 +125,7 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
         if (fstat(fd, &opened) != 0) {
             state = LockState::Failed;
         } else if (!S_ISREG(opened.st_mode)) {
-            errno = not_a_file_error(opened.st_mode);
+            errno = NotAFileError(opened.st_mode);
             state = LockState::NotAFile;
         } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             state = lock_failure();

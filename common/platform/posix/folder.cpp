@@ -109,12 +109,6 @@ EntryKind Folder::Kind(const std::string &name) const
     return EntryKind::Special;
 }
 
-// errno for an entry of mode that is no regular file.
-static int not_a_file(mode_t mode)
-{
-    return S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : EINVAL;
-}
-
 int Folder::Measure(const std::string &name, uint64_t *size) const
 {
     if (!Single(name))
@@ -123,7 +117,7 @@ int Folder::Measure(const std::string &name, uint64_t *size) const
     if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
     if (!S_ISREG(st.st_mode)) {
-        errno = not_a_file(st.st_mode);
+        errno = NotAFileError(st.st_mode);
         return -1;
     }
     *size = uint64_t(st.st_size);
@@ -147,7 +141,7 @@ int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data
     int error = 0;
     uint8_t *buffer = nullptr;
     if (!S_ISREG(st.st_mode)) {
-        error = not_a_file(st.st_mode);
+        error = NotAFileError(st.st_mode);
     } else if ((*size = uint64_t(st.st_size)) > max_size) {
         error = EFBIG;
     } else if (*size > SIZE_MAX || !(buffer = new (std::nothrow) uint8_t[*size ? size_t(*size) : 1])) {

@@ -29,11 +29,6 @@ HANDLE handle_of(intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool is_missing(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // The error for an entry with attributes that is no regular file, or 0.
 int not_a_file_error(DWORD attributes)
 {
@@ -84,14 +79,14 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
             errno = error;
             return LockState::NotAFile;
         }
-        if (before == INVALID_FILE_ATTRIBUTES && !is_missing(before_error) && !is_closed(before_error)) {
+        if (before == INVALID_FILE_ATTRIBUTES && !IsMissingError(before_error) && !is_closed(before_error)) {
             errno = ErrnoOf(before_error);
             return LockState::Failed;
         }
         // Made exclusively when missing, and only opened when it stands:
         // an open that may also make the file is granted the delete on
         // close of a read-only file by some systems (wine).
-        const bool missing = before == INVALID_FILE_ATTRIBUTES && is_missing(before_error);
+        const bool missing = before == INVALID_FILE_ATTRIBUTES && IsMissingError(before_error);
         HANDLE handle = CreateFileW(
             path.c_str(), GENERIC_READ | DELETE, 0, nullptr, missing ? CREATE_NEW : OPEN_EXISTING,
             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -101,7 +96,7 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
                 errno = EWOULDBLOCK;
                 return LockState::Taken;
             }
-            if (missing ? error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS : is_missing(error))
+            if (missing ? error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS : IsMissingError(error))
                 continue; // made by another, or removed by its holder, since the look
             if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {
                 errno = ErrnoOf(error);
@@ -117,7 +112,7 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
                 return LockState::NotAFile;
             }
             if (after == INVALID_FILE_ATTRIBUTES) {
-                if (missing && is_missing(after_error)) {
+                if (missing && IsMissingError(after_error)) {
                     errno = EACCES;
                     return LockState::ReadOnly;
                 }
@@ -131,7 +126,7 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
                     errno = EWOULDBLOCK;
                     return LockState::Taken;
                 }
-                if (error == ERROR_ACCESS_DENIED || is_missing(error))
+                if (error == ERROR_ACCESS_DENIED || IsMissingError(error))
                     continue;
                 errno = ErrnoOf(error);
                 return LockState::Failed;

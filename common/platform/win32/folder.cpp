@@ -39,12 +39,6 @@ bool may_be_short_name(const std::string &name)
     return IsSingleName(name) && name.find('~') != std::string::npos;
 }
 
-// Whether the system's answer says that nothing stands at a name.
-bool is_missing(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // Whether two names are one to the file system, which ignores letter case.
 bool same_name(const wchar_t *first, const std::wstring &second)
 {
@@ -104,7 +98,7 @@ EntryKind Folder::Kind(const std::string &name) const
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         errno = ErrnoOf(error);
-        return is_missing(error) ? EntryKind::Missing : EntryKind::Unknown;
+        return IsMissingError(error) ? EntryKind::Missing : EntryKind::Unknown;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return EntryKind::Link;
@@ -311,7 +305,7 @@ int Folder::IsAliasOfOther(const std::string &name, bool *alias) const
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         errno = ErrnoOf(error);
-        return is_missing(error) ? 0 : -1; // nothing of that name: no alias either
+        return IsMissingError(error) ? 0 : -1; // nothing of that name: no alias either
     }
     FindClose(search);
     *alias = !same_name(data.cFileName, given);

@@ -15,6 +15,10 @@ namespace Platform {
 // own file functions would set it.
 int ErrnoOf(unsigned long error);
 
+// True when a system error (GetLastError) says that nothing stands at the
+// name asked for: the one answer of "absent" among the failures of a look.
+bool IsMissingError(unsigned long error);
+
 // Creates the new file temp that is to replace target (both full paths),
 // as Folder::CreateReplacement describes.
 FILE *CreateReplacementPath(const std::string &target, const std::string &temp, ReplaceRules rules,
