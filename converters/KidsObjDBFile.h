@@ -284,7 +284,9 @@ public:
 
 // Returns the folder of the blob files of an XML file: the file's own folder
 // ("./" when the path has none) joined with the file name cut before the last
-// occurrence of suffix (any letter case), or with "_BIN" appended to it.
+// occurrence of suffix (any letter case), or with "_BIN" appended to it. A
+// folder that is a drive alone (Windows: "C:db.kidsobjdb.xml") is followed
+// directly by that name ("C:db"), in the drive's current folder.
 std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix);
 
 // Why the blob folder at blob_dir cannot hold blob files (a reason to print

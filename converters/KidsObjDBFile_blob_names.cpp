@@ -52,13 +52,18 @@ bool is_device_name(const std::string &stem)
 } // namespace
 
 // A name that is empty, "." or ".." is another folder (the XML file's own,
-// or the one above it); a name the system changes is the folder of another
-// XML file.
+// or the one above it); on Windows a name with ':' is a drive or a stream of
+// another file; a name the system changes is the folder of another XML file.
+// The name is what follows the folder part, which on Windows may be a drive
+// alone ("C:db").
 const char *kidsodb_blob_folder_refusal(const std::string &blob_dir)
 {
-    std::string name = Utils::GetFileNameString(blob_dir);
-    if (!Platform::IsSingleName(name))
+    std::string name = blob_dir.substr(Platform::FolderPartLength(blob_dir));
+    if (!Platform::IsSingleName(name)) {
+        if (name.find(':') != std::string::npos) // a single name elsewhere
+            return "its name holds \":\", which Windows reads as a drive or a stream";
         return "its name is empty, \".\" or \"..\"";
+    }
     if (!Platform::KeepsNameAsGiven(name))
         return "Windows drops the dots and blanks at the end of a folder name";
     return nullptr;
@@ -108,12 +113,16 @@ std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::
 
 std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix)
 {
-    std::string dir = path.find_first_of("/\\") == std::string::npos ? "./" : Utils::GetDirNameString(path);
-    std::string file = Utils::GetFileNameString(path);
+    const size_t split = Platform::FolderPartLength(path);
+    std::string file = path.substr(split);
     size_t pos = Utils::ToLowerCase(file).rfind(suffix);
     if (pos != std::string::npos)
         file.erase(pos);
     else
         file += "_BIN";
-    return Utils::MakePathString(dir, file);
+    if (path.find_first_of("/\\") != std::string::npos)
+        return Utils::MakePathString(Utils::GetDirNameString(path), file);
+    // A drive alone ("C:name" on Windows) is the current folder of that
+    // drive: the name follows it directly, as "C:/" would be its root.
+    return split > 0 ? path.substr(0, split) + file : Utils::MakePathString("./", file);
 }

@@ -44,10 +44,10 @@ bool Folder::Single(const std::string &first, const std::string &second)
 
 std::string Folder::EntryPath(const std::string &name) const
 {
-    if (path_.empty())
-        return name;
-    char last = path_.back();
-    return last == '/' || last == '\\' ? path_ + name : path_ + "/" + name;
+    // A path that is all folder part ends in a separator, or is a drive
+    // alone ("C:", its current folder), which a "/" would turn into the
+    // drive's root.
+    return FolderPartLength(path_) == path_.size() ? path_ + name : path_ + "/" + name;
 }
 
 } // namespace Platform

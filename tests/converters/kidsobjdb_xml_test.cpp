@@ -723,9 +723,43 @@ TEST(KidsObjDBBlobNames, BlobDirectory)
         {"data/a.kidsobjdb.xml", ".kidsobjdb", "data/a"},
         {"data/a.kidsobjdb.b.kidsobjdb.xml", ".kidsobjdb", "data/a.kidsobjdb.b"},
         {"data/a.kidsobjdb", ".kidsobjdb.xml", "data/a.kidsobjdb_BIN"},
+        {"C:/e.kidsobjdb.xml", ".kidsobjdb.xml", "C:/e"},
+#ifdef _WIN32
+        // A drive alone: the drive's current folder, not its root.
+        {"C:db.kidsobjdb.xml", ".kidsobjdb.xml", "C:db"},
+        {"z:Base.xml", ".kidsobjdb.xml", "z:Base.xml_BIN"},
+#else
+        {"C:db.kidsobjdb.xml", ".kidsobjdb.xml", "./C:db"},
+#endif
     };
     for (const Case &c : cases)
         EXPECT_EQ(kidsobjdb_blob_dir(c.path, c.suffix), c.dir) << c.path;
+}
+
+// The reason a blob folder is refused is taken from its own name, which
+// follows its folder part (on Windows also a drive alone).
+TEST(KidsObjDBBlobNames, BlobFolderRefusals)
+{
+    const std::string dots = "its name is empty, \".\" or \"..\"";
+    const std::string colon = "its name holds \":\", which Windows reads as a drive or a stream";
+    const std::string trailing = "Windows drops the dots and blanks at the end of a folder name";
+    struct Case {
+        const char *dir;
+        std::string reason; // "" for none
+    };
+    const Case cases[] = {
+        {"./", dots},        {"./.", dots},      {"a/..", dots}, {"./db", ""}, {"a/b", ""},
+#ifdef _WIN32
+        {"./co:lon", colon}, {"a\\c:d", colon},  {"C:", dots},   {"C:db", ""}, {"C:.", dots},
+        {"./a.", trailing},  {"C:a ", trailing},
+#else
+        {"./co:lon", ""}, {"./a.", ""},
+#endif
+    };
+    for (const Case &c : cases) {
+        const char *reason = kidsodb_blob_folder_refusal(c.dir);
+        EXPECT_EQ(reason ? std::string(reason) : std::string(), c.reason) << c.dir;
+    }
 }
 
 // A name on which the two suffixes disagree: writing looks for
