@@ -298,6 +298,14 @@ const char *kidsodb_blob_folder_refusal(const std::string &blob_dir);
 // file name replaced by '_'; the hash texts when that would be too long.
 std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::string &column_text);
 
+// True exactly for the names that kidsobjdb_blob_file_name can return for
+// name texts (kidsobjdb_name_text), with or without the clash suffix that
+// KidsODBBlobNames::Claim adds ("_2", "_3", ...), the same on every system.
+// Names that cannot come from there are refused: characters it replaces,
+// text that is not valid UTF-8, a device name before the first '.', an end
+// other than ".bin" exactly, more than the 216 bytes it reaches at most.
+bool kidsobjdb_is_blob_file_name(const std::string &name);
+
 // Returns the text the XML form writes for a name hash: its name when the
 // names table knows one that reads back to the same hash and survives XML,
 // else "0x" and eight hexadecimal digits.
