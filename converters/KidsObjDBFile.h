@@ -287,7 +287,9 @@ public:
 
 // Returns the folder of the blob files of an XML file: the file's own folder
 // ("./" when the path has none) joined with the file name cut before the last
-// occurrence of suffix (any letter case), or with "_BIN" appended to it.
+// occurrence of suffix (any letter case), or with "_BIN" appended to it. A
+// folder that is a drive alone (Windows: "C:db.kidsobjdb.xml") is followed
+// directly by that name ("C:db"), in the drive's current folder.
 std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix);
 
 // Why the blob folder at blob_dir cannot hold blob files (a reason to print
@@ -299,7 +301,12 @@ const char *kidsodb_blob_folder_refusal(const std::string &blob_dir);
 // file name replaced by '_'; the hash texts when that would be too long.
 std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::string &column_text);
 
-// True for a name that the naming of blob files could have given a file.
+// True exactly for the names that kidsobjdb_blob_file_name can return for
+// name texts (kidsobjdb_name_text), with or without the clash suffix that
+// KidsODBBlobNames::Claim adds ("_2", "_3", ...), the same on every system.
+// Names that cannot come from there are refused: characters it replaces,
+// text that is not valid UTF-8, a device name before the first '.', an end
+// other than ".bin" exactly, more than the 216 bytes it reaches at most.
 bool kidsobjdb_is_blob_file_name(const std::string &name);
 
 // Returns the text the XML form writes for a name hash: its name when the

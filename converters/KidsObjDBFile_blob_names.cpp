@@ -1,6 +1,8 @@
 // The names of blob files and of their folder, and what keeps them apart.
+#include <charconv>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "common/Utils.h"
@@ -14,6 +16,18 @@ namespace {
 // File names longer than this (before ".bin" and a clash suffix) would pass
 // the 255-byte limit of common file systems; the hash texts are used then.
 const size_t kMaxBlobStem = 200;
+
+const char kBlobExtension[] = ".bin";
+const size_t kBlobExtensionLength = sizeof(kBlobExtension) - 1;
+
+// Claim counts clashes in an unsigned: "_" and at most as many digits as its
+// largest value has.
+const size_t kMaxClashSuffix = 1 + std::numeric_limits<unsigned>::digits10 + 1;
+
+// No blob file name is longer: a stem at the limit, the underscore after a
+// device name, the longest clash suffix and ".bin" (200 + 1 + 11 + 4 = 216
+// bytes where unsigned has 32 bits).
+const size_t kMaxBlobFileName = kMaxBlobStem + 1 + kMaxClashSuffix + kBlobExtensionLength;
 
 bool is_unsafe_file_char(unsigned char c)
 {
@@ -49,16 +63,58 @@ bool is_device_name(const std::string &stem)
     return false;
 }
 
+// The part of a name up to its first '.', which Windows compares with the
+// names of its devices.
+std::string first_part(const std::string &name)
+{
+    return name.substr(0, name.find('.'));
+}
+
+// True when stem, whose characters are all safe, is what
+// kidsobjdb_blob_file_name makes of a joined text of at most kMaxBlobStem
+// bytes (which holds the joining '_'): that text itself, or the text with
+// '_' after a first part that names a device.
+bool is_blob_stem(std::string stem)
+{
+    const std::string first = first_part(stem);
+    if (is_device_name(first))
+        return false;
+    if (stem.size() > kMaxBlobStem && !first.empty() && first.back() == '_' &&
+        is_device_name(first.substr(0, first.size() - 1)))
+        stem.erase(first.size() - 1, 1);
+    return stem.size() <= kMaxBlobStem && stem.find('_') != std::string::npos;
+}
+
+// Where the clash suffix that Claim puts at the end of stem starts ("_N",
+// N from 2 up to the largest unsigned, without leading zeros); npos when
+// stem ends in none.
+size_t clash_suffix_start(const std::string &stem)
+{
+    const size_t underscore = stem.rfind('_');
+    if (underscore == std::string::npos || underscore + 1 == stem.size() || stem[underscore + 1] == '0')
+        return std::string::npos;
+    const char *digits = stem.data() + underscore + 1;
+    const char *end = stem.data() + stem.size();
+    unsigned number = 0;
+    std::from_chars_result read = std::from_chars(digits, end, number);
+    return read.ec == std::errc() && read.ptr == end && number >= 2 ? underscore : std::string::npos;
+}
+
 } // namespace
 
 // A name that is empty, "." or ".." is another folder (the XML file's own,
-// or the one above it); a name the system changes is the folder of another
-// XML file.
+// or the one above it); on Windows a name with ':' is a drive or a stream of
+// another file; a name the system changes is the folder of another XML file.
+// The name is what follows the folder part, which on Windows may be a drive
+// alone ("C:db").
 const char *kidsodb_blob_folder_refusal(const std::string &blob_dir)
 {
-    std::string name = Utils::GetFileNameString(blob_dir);
-    if (!Platform::IsSingleName(name))
+    std::string name = blob_dir.substr(Platform::FolderPartLength(blob_dir));
+    if (!Platform::IsSingleName(name)) {
+        if (name.find(':') != std::string::npos) // a single name elsewhere
+            return "its name holds \":\", which Windows reads as a drive or a stream";
         return "its name is empty, \".\" or \"..\"";
+    }
     if (!Platform::KeepsNameAsGiven(name))
         return "Windows drops the dots and blanks at the end of a folder name";
     return nullptr;
@@ -78,10 +134,10 @@ std::string KidsODBBlobNames::Claim(const std::string &file_name,
     }
     // Suffixes below next_ of a stem are all handed out (or taken), and stay
     // so: the search for a stem goes on where it last stopped.
-    std::string stem = file_name.substr(0, file_name.size() - 4); // without ".bin"
+    std::string stem = file_name.substr(0, file_name.size() - kBlobExtensionLength);
     unsigned &n = next_.emplace(Utils::SimpleUpperCaseUtf8(stem), 2).first->second;
     for (;; n++) {
-        std::string candidate = stem + "_" + std::to_string(n) + ".bin";
+        std::string candidate = stem + "_" + std::to_string(n) + kBlobExtension;
         if (is_free(candidate)) {
             used_.insert(upper);
             n++;
@@ -100,26 +156,46 @@ std::string kidsobjdb_blob_file_name(const std::string &object_text, const std::
         if (is_unsafe_file_char(static_cast<unsigned char>(c)))
             c = '_';
     }
-    std::string first_part = stem.substr(0, stem.find('.'));
-    if (is_device_name(first_part))
-        stem.insert(first_part.size(), "_");
-    return stem + ".bin";
+    std::string first = first_part(stem);
+    if (is_device_name(first))
+        stem.insert(first.size(), "_");
+    return stem + kBlobExtension;
+}
+
+// Name texts are valid UTF-8 without NUL or "&#x" (kidsobjdb_xml_safe), and
+// neither the joining nor the replacing of characters makes one. A device
+// name before the first '.' is refused with the stem: a first part that
+// goes past the stem holds the joining '_', which no device name does.
+bool kidsobjdb_is_blob_file_name(const std::string &name)
+{
+    if (name.size() > kMaxBlobFileName || name.size() < kBlobExtensionLength ||
+        name.compare(name.size() - kBlobExtensionLength, kBlobExtensionLength, kBlobExtension) != 0)
+        return false;
+    for (char c : name) {
+        if (is_unsafe_file_char(static_cast<unsigned char>(c)))
+            return false;
+    }
+    if (!kidsobjdb_xml_safe(name))
+        return false;
+    const std::string stem = name.substr(0, name.size() - kBlobExtensionLength);
+    if (is_blob_stem(stem))
+        return true;
+    const size_t suffix = clash_suffix_start(stem);
+    return suffix != std::string::npos && is_blob_stem(stem.substr(0, suffix));
 }
 
 std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix)
 {
-    std::string dir = path.find_first_of("/\\") == std::string::npos ? "./" : Utils::GetDirNameString(path);
-    std::string file = Utils::GetFileNameString(path);
+    const size_t split = Platform::FolderPartLength(path);
+    std::string file = path.substr(split);
     size_t pos = Utils::ToLowerCase(file).rfind(suffix);
     if (pos != std::string::npos)
         file.erase(pos);
     else
         file += "_BIN";
-    return Utils::MakePathString(dir, file);
-}
-
-// Placeholder until the full rule lands.
-bool kidsobjdb_is_blob_file_name(const std::string &name)
-{
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0;
+    if (path.find_first_of("/\\") != std::string::npos)
+        return Utils::MakePathString(Utils::GetDirNameString(path), file);
+    // A drive alone ("C:name" on Windows) is the current folder of that
+    // drive: the name follows it directly, as "C:/" would be its root.
+    return split > 0 ? path.substr(0, split) + file : Utils::MakePathString("./", file);
 }

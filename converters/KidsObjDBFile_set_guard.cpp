@@ -35,6 +35,13 @@ bool cannot_take(const std::string &lock_path)
 bool take_lock(Platform::EntryLock &lock, const std::string &path, Platform::LockState *state)
 {
     const size_t split = Platform::FolderPartLength(path);
+    if (!Platform::IsSingleName(path.substr(split))) {
+        // No name of a file in a folder (on Windows one holding ':'): no set
+        // keeps a record or a lock there, and the conversion reports what it
+        // finds.
+        *state = Platform::LockState::NoLocks;
+        return true;
+    }
     const std::string lock_path = Utils::FileSet::SetFilePath(path, "lock");
     Platform::Folder folder;
     if (!folder.Open(path.substr(0, split), false)) {

@@ -52,7 +52,10 @@ std::string Folder::EntryPath(const std::string &name) const
 void Folder::EntryPath(const std::string &name, std::string *out) const
 {
     out->assign(path_);
-    if (!path_.empty() && path_.back() != '/' && path_.back() != '\\')
+    // A path that is all folder part ends in a separator, or is a drive
+    // alone ("C:", its current folder), which a "/" would turn into the
+    // drive's root.
+    if (FolderPartLength(path_) != path_.size())
         out->push_back('/');
     out->append(name);
 }

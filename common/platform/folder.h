@@ -68,8 +68,9 @@ public:
     const std::string &Path() const { return path_; }
 
     // The path of the entry name, for messages and for whoever must open it
-    // by path: the folder's path and name joined with "/" ("\" on Windows
-    // when the folder's path uses it).
+    // by path: the folder's path and name joined with "/", or name right
+    // after a path that ends in a separator or is a drive alone ("C:name"
+    // on Windows, in the drive's current folder).
     std::string EntryPath(const std::string &name) const;
     // The same into *out, which takes no new memory when it has the room.
     void EntryPath(const std::string &name, std::string *out) const;

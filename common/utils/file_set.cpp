@@ -131,7 +131,8 @@ int FileSet::AddFolder(const std::string &path, Role role, bool *created)
         // unless its name holds '%' or ':' (it is then opened as it is). The
         // record comes before the folder, so that the next run removes a
         // folder that a killed run made and left empty.
-        std::string name = GetFileNameString(set_names::CanonicalFolder(path));
+        const std::string folder_path = set_names::CanonicalFolder(path);
+        const std::string name = folder_path.substr(Platform::FolderPartLength(folder_path));
         entry.created = name.find_first_of("%:") == std::string::npos;
         folders_.push_back(std::move(entry));
         FolderEntry &added = folders_.back();

@@ -113,13 +113,17 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
     Platform::Folder owned_folder;
     bool owned_open = false;
     bool owned_blocked = false; // a link or no folder stands there
-    if (!owned_name.empty()) {
-        owned_open = owned_folder.Open(owned_path, true);
-        if (!owned_open && (errno == ELOOP || errno == ENOTDIR))
-            owned_blocked = true;
-        else if (!owned_open && errno != ENOENT)
+    if (!owned_name.empty() && !owned_folder.Open(owned_path, true)) {
+        const int error = errno;
+        if (error != ELOOP && error != ENOTDIR && error != ENOENT)
             return Recovery::Failed;
+        // Windows answers ENOENT for a file taken as a folder: the entry
+        // itself tells a file from nothing at all.
+        if (error == ENOENT && !look(main_folder, owned_name, &kind))
+            return Recovery::Failed;
+        owned_blocked = error != ENOENT || kind != EntryKind::Missing;
     }
+    owned_open = owned_folder.IsOpen();
     std::vector<std::string> main_names;
     std::vector<std::string> owned_names_found;
     if (int error = main_folder.List(&main_names)) {

@@ -4,6 +4,7 @@
 #include "common/platform/paths.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,44 @@ TEST(FolderNames, APathSplitsAtItsLastSeparator)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Platform::FolderPartLength(c.path), c.folder) << c.path;
+}
+
+// An entry's path leads into the folder for every form of the folder's
+// path. On Windows a drive alone ("C:") is the drive's current folder: its
+// entries are "C:name", since "C:/name" lies at the drive's root.
+TEST(FolderNames, AnEntryPathLeadsIntoTheFolder)
+{
+    TempDir root;
+    root.write("dir/file", "in dir");
+    const std::string dir = root.file("dir");
+    struct Case {
+        std::string folder;
+        std::string entry;
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::vector<Case> cases = {{dir, dir + "/file"}, {dir + "/", dir + "/file"}, {"", "file"}};
+#ifdef _WIN32
+    const std::string drive = dir.substr(0, 2); // whose current folder is now dir
+    cases.push_back({drive, drive + "file"});
+    cases.push_back({dir + "\\", dir + "\\file"});
+#endif
+    for (const Case &c : cases) {
+        SCOPED_TRACE("\"" + c.folder + "\"");
+        Platform::Folder folder;
+        EXPECT_TRUE(folder.Open(c.folder, true));
+        EXPECT_EQ(folder.EntryPath("file"), c.entry);
+        // What the path names is the folder's own entry.
+        uint8_t *data = nullptr;
+        uint64_t size = 0;
+        if (folder.ReadWhole("file", 100, &data, &size) == 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(data), size_t(size)), "in dir");
+            delete[] data;
+        } else {
+            ADD_FAILURE() << "cannot read " << c.entry;
+        }
+    }
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -707,6 +708,66 @@ TEST(KidsObjDBBlobNames, FileNames)
     EXPECT_EQ(names.Claim("t.bin", taken), "t_4.bin");
 }
 
+// The names that the naming hands out, for name texts of every kind, and
+// the names it never hands out: the test that a record's names must pass.
+TEST(KidsObjDBBlobNames, BlobFileNamesAreExactlyThoseTheNamingMakes)
+{
+    // Plain texts, dots and blanks, and texts that end as a clash suffix.
+    std::vector<std::string> texts = {"Obj", "",  "0x00000abc", "c", "a.b", ".",    "..",
+                                      "x.",  " ", "a b",        "_", "_2",  "x_10", "x_02"};
+    // Device names in any letter case, COM¹ and LPT³ among them.
+    texts.insert(texts.end(), {"CON", "cOn.x", "Nul .y", "AUX..", "prn.", "conin$.a", "CONOUT$.b", "com1.a",
+                               "Lpt9.z", "COM10.x", "COM\xC2\xB9.x", "lpt\xC2\xB3 .y"});
+    // Every kind of character that is replaced, and UTF-8: été, 日本, U+1F600.
+    texts.insert(texts.end(), {"a/b", "c\\d", "e:f", "*?\"<>|", "\t\x01\x1F\x7F"});
+    texts.insert(texts.end(), {"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"});
+    // About the limit: "con." + x194 joined with "c" is a stem of 200 bytes
+    // that the device's underscore takes past it; the longer joins fall back
+    // to the hash texts.
+    const std::string x194(194, 'x');
+    texts.insert(texts.end(), {std::string(199, 'L'), std::string(300, 'L'), "con." + x194, "con:" + x194});
+    KidsODBBlobNames names;
+    for (const std::string &object : texts) {
+        for (const std::string &column : texts) {
+            const std::string name = kidsobjdb_blob_file_name(object, column);
+            // Claimed three times: the later claims clash and take a suffix.
+            for (int i = 0; i < 3; i++) {
+                const std::string claimed = names.Claim(name);
+                EXPECT_TRUE(kidsobjdb_is_blob_file_name(claimed))
+                    << object << " / " << column << ": " << claimed;
+            }
+        }
+    }
+    // The longest: a device's underscore on a stem at the limit, and the
+    // largest clash number.
+    const std::string longest = kidsobjdb_blob_file_name("con." + x194, "c");
+    ASSERT_EQ(longest, "con_." + x194 + "_c.bin");
+    const std::string stem = longest.substr(0, longest.size() - 4);
+    const uint64_t top = std::numeric_limits<unsigned>::max();
+    EXPECT_TRUE(kidsobjdb_is_blob_file_name(stem + "_" + std::to_string(top) + ".bin"));
+    EXPECT_TRUE(kidsobjdb_is_blob_file_name(stem + "_2.bin"));
+
+    const std::string refused[] = {
+        "", ".bin", "x.bin", "CON", "COM1", "nul.bin", "NUL.x_y.bin", "con .x_y.bin", "com\xC2\xB9.a_b.bin",
+        "NAME.bin.", "NAME.bin ", "a_b.bin.", "a_b.bin ", "a_b.BIN", "a_b.Bin", "AB_C~VMC.BIN", "a_b",
+        "a_b.txt", "a_b.bin.bak", "a/b_c.bin", "a\\b_c.bin", "a:b_c.bin", "a*_b.bin", "a?_b.bin", "a\"_b.bin",
+        "a<_b.bin", "a>_b.bin", "a|_b.bin", "a\t_b.bin", "a\x1F_b.bin", "a\x7F_b.bin",
+        std::string("a_\0b.bin", 8),
+        "a_\xFF.bin",         // no UTF-8
+        "a_\xC3.bin",         // cut
+        "\xC0\xAF_a.bin",     // overlong "/"
+        "\xED\xA0\x80_a.bin", // surrogate
+        "a_&#x41;.bin",       // no name text holds it
+        // Longer than the naming makes: a stem past the limit without a
+        // device before it, or whose text without the device's underscore
+        // has none.
+        "a_" + std::string(199, 'x') + ".bin", "con_." + std::string(196, 'x') + ".bin",
+        stem + "_" + std::to_string(top + 1) + ".bin", stem + "x.bin", stem + "_1.bin", stem + "_02.bin",
+        stem + "_0.bin", std::string(217, '_') + ".bin"};
+    for (const std::string &name : refused)
+        EXPECT_FALSE(kidsobjdb_is_blob_file_name(name)) << name;
+}
+
 TEST(KidsObjDBBlobNames, BlobDirectory)
 {
     struct Case {
@@ -723,9 +784,43 @@ TEST(KidsObjDBBlobNames, BlobDirectory)
         {"data/a.kidsobjdb.xml", ".kidsobjdb", "data/a"},
         {"data/a.kidsobjdb.b.kidsobjdb.xml", ".kidsobjdb", "data/a.kidsobjdb.b"},
         {"data/a.kidsobjdb", ".kidsobjdb.xml", "data/a.kidsobjdb_BIN"},
+        {"C:/e.kidsobjdb.xml", ".kidsobjdb.xml", "C:/e"},
+#ifdef _WIN32
+        // A drive alone: the drive's current folder, not its root.
+        {"C:db.kidsobjdb.xml", ".kidsobjdb.xml", "C:db"},
+        {"z:Base.xml", ".kidsobjdb.xml", "z:Base.xml_BIN"},
+#else
+        {"C:db.kidsobjdb.xml", ".kidsobjdb.xml", "./C:db"},
+#endif
     };
     for (const Case &c : cases)
         EXPECT_EQ(kidsobjdb_blob_dir(c.path, c.suffix), c.dir) << c.path;
+}
+
+// The reason a blob folder is refused is taken from its own name, which
+// follows its folder part (on Windows also a drive alone).
+TEST(KidsObjDBBlobNames, BlobFolderRefusals)
+{
+    const std::string dots = "its name is empty, \".\" or \"..\"";
+    const std::string colon = "its name holds \":\", which Windows reads as a drive or a stream";
+    const std::string trailing = "Windows drops the dots and blanks at the end of a folder name";
+    struct Case {
+        const char *dir;
+        std::string reason; // "" for none
+    };
+    const Case cases[] = {
+        {"./", dots},        {"./.", dots},      {"a/..", dots}, {"./db", ""}, {"a/b", ""},
+#ifdef _WIN32
+        {"./co:lon", colon}, {"a\\c:d", colon},  {"C:", dots},   {"C:db", ""}, {"C:.", dots},
+        {"./a.", trailing},  {"C:a ", trailing},
+#else
+        {"./co:lon", ""}, {"./a.", ""},
+#endif
+    };
+    for (const Case &c : cases) {
+        const char *reason = kidsodb_blob_folder_refusal(c.dir);
+        EXPECT_EQ(reason ? std::string(reason) : std::string(), c.reason) << c.dir;
+    }
 }
 
 // A name on which the two suffixes disagree: writing looks for

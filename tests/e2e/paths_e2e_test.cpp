@@ -168,6 +168,13 @@ Outcome convert_all(const TempDir &dir, const std::string &data, const std::stri
     return outcome;
 }
 
+// The Rows line of the blob column in the sample database's XML form.
+int blob_rows_line()
+{
+    const std::string xml = testing_support::sample_db::Xml();
+    return 1 + int(std::count(xml.begin(), xml.begin() + long(xml.find("<Rows binary")), '\n'));
+}
+
 std::vector<std::string> names(const std::map<std::string, std::string> &files)
 {
     std::vector<std::string> out;
@@ -248,6 +255,76 @@ TEST(PathForms, EveryConversionWritesBesideItsInputWhateverThePathForm)
         }
         EXPECT_EQ(outputs_at_root(expected.files), root_before);
     }
+}
+
+// On Windows "Z:db.kidsobjdb" names db.kidsobjdb in the current folder of
+// drive Z: (under wine the drive of the test's folder). The XML file, its
+// blob folder and the set's hidden files all lie there, never at the
+// drive's root, and the compile gives the database back.
+TEST(PathForms, ADriveRelativePathConvertsInTheDrivesCurrentFolder)
+{
+    if (!e2e::WindowsPrograms())
+        GTEST_SKIP() << "a path with a drive alone is a Windows path";
+    using namespace testing_support::sample_db;
+    TempDir dir;
+    dir.write("master.bin", MasterBin());
+    dir.write("db.kidsobjdb", Database());
+    const std::string drive = e2e::WindowsPath(dir.path().string()).substr(0, 2);
+    ASSERT_EQ(drive[1], ':');
+    const std::map<std::string, std::string> written = {
+        {"db.kidsobjdb.xml", Xml()}, {"db.kidsobjdb", Database()}, {kBlobFile, kBlob}};
+    const std::vector<std::string> root_before = outputs_at_root(written);
+    const std::vector<std::string> whole_set = {"db", "db.kidsobjdb", "db.kidsobjdb.xml", kBlobFile,
+                                                "master.bin"};
+
+    const e2e::RunResult decompiled =
+        e2e::Run(e2e::Converter(), {drive + "db.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(decompiled.exit_code, 0);
+    EXPECT_EQ(decompiled.err, "");
+    EXPECT_EQ(decompiled.out, "Map loaded with 7 values.\n3 objects read.\nFile successfully decompiled.\n" +
+                                  std::string(e2e::kPrompt));
+    EXPECT_EQ(dir.list(), whole_set);
+    EXPECT_EQ(dir.read("db.kidsobjdb.xml"), Xml());
+    EXPECT_EQ(dir.read(kBlobFile), kBlob);
+
+    fs::remove(dir.path() / "db.kidsobjdb");
+    const e2e::RunResult compiled =
+        e2e::Run(e2e::Converter(), {drive + "db.kidsobjdb.xml"}, dir.path().string());
+    EXPECT_EQ(compiled.exit_code, 0);
+    EXPECT_EQ(compiled.err, "");
+    EXPECT_EQ(dir.list(), whole_set);
+    EXPECT_EQ(dir.read("db.kidsobjdb"), Database());
+    EXPECT_EQ(outputs_at_root(written), root_before);
+}
+
+// To Windows a ':' in a name is a drive or a stream: a blob folder whose
+// name holds one is refused with that reason, in both directions, and
+// nothing is written.
+TEST(PathForms, ABlobFolderWhoseNameHoldsAColonIsRefusedOnWindows)
+{
+    if (!e2e::WindowsPrograms())
+        GTEST_SKIP() << "only Windows reads a ':' in a name";
+    using namespace testing_support::sample_db;
+    const std::string refusal = "The blob directory \"./co:lon\" cannot be used: its name holds \":\", which "
+                                "Windows reads as a drive or a stream.";
+    TempDir dir;
+    dir.write("master.bin", MasterBin());
+    dir.write("co:lon.kidsobjdb", Database());
+    const e2e::RunResult decompiled = e2e::Run(e2e::Converter(), {"co:lon.kidsobjdb"}, dir.path().string());
+    EXPECT_EQ(decompiled.exit_code, 0);
+    EXPECT_EQ(decompiled.err, refusal + "\nDecompilation of file \"co:lon.kidsobjdb.xml\" failed.\n"
+                                        "Decompilation failed.\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"co:lon.kidsobjdb", "master.bin"}));
+
+    TempDir back;
+    back.write("co:lon.kidsobjdb.xml", Xml());
+    const e2e::RunResult compiled =
+        e2e::Run(e2e::Converter(), {"co:lon.kidsobjdb.xml"}, back.path().string());
+    EXPECT_EQ(compiled.exit_code, 0);
+    EXPECT_EQ(compiled.err,
+              "Error in <Rows> at line " + std::to_string(blob_rows_line()) + ". " + refusal +
+                  "Compilation of file \"co:lon.kidsobjdb.xml\" failed.\nCompilation failed.\n");
+    EXPECT_EQ(back.list(), std::vector<std::string>{"co:lon.kidsobjdb.xml"});
 }
 
 } // namespace
