@@ -4,6 +4,7 @@
 #include "common/utils/file_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -263,6 +264,34 @@ TEST(FileSet, CommitRefusesANameThatIsAnotherFilesShortName)
 }
 
 using Recovery = Utils::FileSet::Recovery;
+
+// A record is outside input: on Windows, an entry that reaches another file
+// through its short name (in any letter case) is never put in place, since
+// keeping the "earlier file" aside would move that other file away. The
+// record is refused before anything moves.
+TEST(FileSet, RecoverRefusesAnEntryThatIsAnotherFilesShortName)
+{
+    const std::string long_name = "ab_cdefghijklmnop_c.bin";
+    TempDir dir;
+    dir.write("main/" + long_name, "other");
+    std::string alias = testing_support::ShortName(dir.path() / "main" / long_name);
+    if (alias.empty())
+        GTEST_SKIP() << "no short names here";
+    for (char &c : alias)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(testing_support::BinNames(alias)) << alias;
+    dir.write("main.xml", "earlier xml");
+    dir.write("main/." + alias + "." + kTag + "-0.tmp", "planted");
+    dir.write(".main.xml." + std::string(kTag) + "-1.tmp", "new xml");
+    std::ofstream(Utils::FileSet::RecordPath(dir.file("main.xml")), std::ios::binary) << record_of(
+        {kMagic, kTag, "commit", "main.xml", "1", "main", "0", "1", alias.c_str(), "0", "main.xml"});
+    const std::vector<std::string> before = dir.list();
+    EXPECT_EQ(Utils::FileSet::Recover(dir.file("main.xml"), dir.file("main"), testing_support::BinNames),
+              Recovery::Unusable);
+    EXPECT_EQ(dir.list(), before);
+    EXPECT_EQ(dir.read("main/" + long_name), "other");
+    EXPECT_EQ(dir.read("main.xml"), "earlier xml");
+}
 
 // A set in "set/" of a folder that also holds what no record may reach:
 // a file beside the main file, a folder beside the blob folder, and a
