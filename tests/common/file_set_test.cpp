@@ -475,6 +475,37 @@ TEST(FileSet, RecoverRemovesAFirstRecordCutShortAndAStoppedRunsFiles)
               Recovery::Done);
 }
 
+// Beside the XML file other files live, and other sets with their hidden
+// files, even under the same tag: recovery removes there only the hidden
+// names of the main file itself (its new file, its earlier file and the
+// record's replacement), and in the blob folder those of the record's tag.
+TEST(FileSet, RecoverRemovesOnlyTheSetsOwnHiddenFiles)
+{
+    const std::string tag = kTag;
+    HostileScene scene;
+    scene.WriteRecord(record_of({kMagic, kTag, "writing", "main.xml", "1", "main", "0"}));
+    const std::vector<std::string> others = {
+        "set/.notes.txt." + tag + "-0.tmp", "set/.other.xml." + tag + "-5.tmp",
+        "set/.other.xml." + tag + "-5.old", "set/.main.xml2." + tag + "-1.tmp",
+        "set/main/.a.bin.fedcba9876543210-0.tmp"};
+    const std::vector<std::string> own = {"set/.main.xml." + tag + "-1.old",
+                                          "set/.main.xml." + tag + "-record.tmp",
+                                          "set/main/.b.bin." + tag + "-3.old"};
+    for (const std::string &name : others)
+        scene.root.write(name, "not of this set");
+    for (const std::string &name : own)
+        scene.root.write(name, "of this set");
+    auto expected = testing_support::Snapshot(scene.root.path());
+    for (const std::string &name : own)
+        expected.erase(name);
+    expected.erase("set/main/.a.bin." + tag + "-0.tmp");
+    expected.erase("set/.main.xml." + tag + "-1.tmp");
+    expected.erase("set/.main.xml.commit");
+    EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+              Recovery::Done);
+    EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
+}
+
 TEST(FileSet, EveryMainFileHasARecordOfItsOwn)
 {
     const std::string prefix(130, 'n');
