@@ -4,14 +4,10 @@
 // a completion that cannot be made now stays for the next conversion,
 // which makes it.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,39 +64,14 @@ struct KilledCommit {
     std::string before = e2e::BlobsDatabase(kBlobs, 'b');
 };
 
-// How many times a compile of the XML file in dir makes each system call,
-// counted by strace: the most that any one thread makes, since strace counts
-// the calls of each thread apart when it makes one fail.
+// How many times a compile of the XML file in dir makes each system call:
+// the most that any one thread makes.
 std::map<std::string, int> calls_of_compile(const TempDir &dir)
 {
-    TempDir trace;
-    e2e::Run("strace", {"-f", "-qq", "-o", trace.file("trace"), e2e::Converter(), "db.kidsobjdb.xml"},
-             dir.path().string());
-    std::map<std::pair<std::string, std::string>, int> by_thread;
-    std::ifstream lines(trace.file("trace"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string thread;
-        std::string call;
-        words >> thread >> call;
-        size_t paren = call.find('(');
-        if (paren != std::string::npos && paren > 0 && call[0] != '<')
-            by_thread[{thread, call.substr(0, paren)}]++;
-    }
     std::map<std::string, int> calls;
-    for (const auto &[key, count] : by_thread)
-        calls[key.second] = std::max(calls[key.second], count);
+    for (const e2e::TracedCall &call : e2e::TraceCalls(dir.path().string(), {"db.kidsobjdb.xml"}))
+        calls[call.name] = std::max(calls[call.name], call.time);
     return calls;
-}
-
-// The hidden files in dir other than the lock, which a run leaves when its
-// removal fails and which holds nothing of the set.
-std::vector<std::string> hidden_but_lock(const TempDir &dir)
-{
-    std::vector<std::string> names = testing_support::HiddenNames(dir);
-    names.erase(std::remove(names.begin(), names.end(), ".db.kidsobjdb.xml.lock"), names.end());
-    return names;
 }
 
 } // namespace
@@ -157,7 +128,7 @@ TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
 
         if (run.out.find(e2e::kCompiled) != std::string::npos) {
             EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.set.newer) << "not the new set";
-            EXPECT_EQ(hidden_but_lock(dir), std::vector<std::string>{});
+            EXPECT_EQ(e2e::HiddenButLock(dir), std::vector<std::string>{});
             return;
         }
         EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.before) << "the database changed";
@@ -176,17 +147,7 @@ TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
         EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.set.newer) << "not the new set after a plain compile";
         EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     };
-    // The cases share nothing: a few at a time.
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; i++) {
-        workers.emplace_back([&] {
-            for (size_t k = next++; k < cases.size(); k = next++)
-                check(cases[k]);
-        });
-    }
-    for (std::thread &worker : workers)
-        worker.join();
+    e2e::AFewAtATime(cases.size(), [&](size_t k) { check(cases[k]); });
 }
 
 #endif // _WIN32
