@@ -285,13 +285,6 @@ TEST(BlobSet, BlobFileHeldOpenLeavesTheWholeEarlierSet)
     }
 }
 
-namespace {
-
-const char kHalfWay[] = "The earlier files could not all be put back: the next conversion of "
-                        "\"db.kidsobjdb.xml\" completes the new set of files.\n";
-
-} // namespace
-
 // A commit ends in one of three ways, and says which: done; failed with the
 // earlier set standing; failed half-way with the earlier files not all put
 // back, which the next conversion completes.
@@ -309,7 +302,7 @@ TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
         EXPECT_NE(run.err.find("Error given by the system: Input/output error\nDecompilation failed.\n"),
                   std::string::npos)
             << run.err;
-        EXPECT_EQ(run.err.find(kHalfWay), std::string::npos);
+        EXPECT_EQ(run.err.find(e2e::kHalfWay), std::string::npos);
         EXPECT_TRUE(set.Unchanged());
         EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
         EXPECT_EQ(set.Compiled(), "earlier");
@@ -320,8 +313,8 @@ TEST(BlobSet, FailedCommitSaysWhetherTheEarlierSetStands)
         e2e::RunResult run = e2e::RunFailing(
             set.dir.path().string(), "rename,renameat,renameat2:error=EIO:when=60+", {"db.kidsobjdb"});
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_NE(run.err.find(std::string("Error given by the system: Input/output error\n") + kHalfWay +
-                               "Decompilation failed.\n"),
+        EXPECT_NE(run.err.find(std::string("Error given by the system: Input/output error\n") +
+                               e2e::kHalfWay + "Decompilation failed.\n"),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(set.Compiled(), "new");

@@ -1,17 +1,18 @@
-// A compile that finds the set of a decompile killed in its commit first
-// completes that set. When a system call fails on the way, the compile
-// either succeeds with the whole new set, or changes nothing and says so;
-// a completion that cannot be made now stays for the next conversion,
-// which makes it.
+// A system call that fails while a set changes leaves the whole earlier set
+// or the whole new one, never a mix. A compile that finds the set of a
+// decompile killed in its commit first completes that set; when a call
+// fails on the way, the compile either succeeds with the whole new set, or
+// changes nothing and says so, and a completion that cannot be made now
+// stays for the next conversion, which makes it. A decompile whose commit
+// fails either puts the earlier set back whole or says that the next
+// conversion completes the new one.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,39 +69,31 @@ struct KilledCommit {
     std::string before = e2e::BlobsDatabase(kBlobs, 'b');
 };
 
-// How many times a compile of the XML file in dir makes each system call,
-// counted by strace: the most that any one thread makes, since strace counts
-// the calls of each thread apart when it makes one fail.
-std::map<std::string, int> calls_of_compile(const TempDir &dir)
+// What dir holds, for the message of a case that failed: each name, with
+// its size when it is a file.
+std::string listing(const TempDir &dir)
 {
-    TempDir trace;
-    e2e::Run("strace", {"-f", "-qq", "-o", trace.file("trace"), e2e::Converter(), "db.kidsobjdb.xml"},
-             dir.path().string());
-    std::map<std::pair<std::string, std::string>, int> by_thread;
-    std::ifstream lines(trace.file("trace"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string thread;
-        std::string call;
-        words >> thread >> call;
-        size_t paren = call.find('(');
-        if (paren != std::string::npos && paren > 0 && call[0] != '<')
-            by_thread[{thread, call.substr(0, paren)}]++;
+    std::string text;
+    for (const std::string &name : dir.list()) {
+        std::error_code error;
+        const std::filesystem::path path = dir.path() / name;
+        if (std::filesystem::is_directory(path, error))
+            text += "\n  " + name + "/";
+        else
+            text +=
+                "\n  " + name + " (" + std::to_string(std::filesystem::file_size(path, error)) + " bytes)";
     }
-    std::map<std::string, int> calls;
-    for (const auto &[key, count] : by_thread)
-        calls[key.second] = std::max(calls[key.second], count);
-    return calls;
+    return text;
 }
 
-// The hidden files in dir other than the lock, which a run leaves when its
-// removal fails and which holds nothing of the set.
-std::vector<std::string> hidden_but_lock(const TempDir &dir)
+// How many times a compile of the XML file in dir makes each system call:
+// the most that any one thread makes.
+std::map<std::string, int> calls_of_compile(const TempDir &dir)
 {
-    std::vector<std::string> names = testing_support::HiddenNames(dir);
-    names.erase(std::remove(names.begin(), names.end(), ".db.kidsobjdb.xml.lock"), names.end());
-    return names;
+    std::map<std::string, int> calls;
+    for (const e2e::TracedCall &call : e2e::TraceCalls(dir.path().string(), {"db.kidsobjdb.xml"}))
+        calls[call.name] = std::max(calls[call.name], call.time);
+    return calls;
 }
 
 } // namespace
@@ -157,7 +150,7 @@ TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
 
         if (run.out.find(e2e::kCompiled) != std::string::npos) {
             EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.set.newer) << "not the new set";
-            EXPECT_EQ(hidden_but_lock(dir), std::vector<std::string>{});
+            EXPECT_EQ(e2e::HiddenButLock(dir), std::vector<std::string>{});
             return;
         }
         EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.before) << "the database changed";
@@ -176,17 +169,94 @@ TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
         EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.set.newer) << "not the new set after a plain compile";
         EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     };
-    // The cases share nothing: a few at a time.
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; i++) {
-        workers.emplace_back([&] {
-            for (size_t k = next++; k < cases.size(); k = next++)
-                check(cases[k]);
-        });
+    e2e::AFewAtATime(cases.size(), [&](size_t k) { check(cases[k]); });
+}
+
+// For each system call that a decompile over an earlier set makes once it
+// has taken the set, and each time it makes it: that one call fails. The
+// decompile then either succeeds with the whole new set, or fails with the
+// whole earlier set standing, or fails half-way, says so and leaves its
+// record, from which the next conversion completes the new set; a plain
+// compile afterwards gives the one set that stands and leaves nothing
+// hidden. Earlier files kept aside that could not be removed after a
+// success stay only with the record, for the next conversion to remove.
+TEST(BlobSetRecovery, FailingCallWhileADecompileCommitsGivesOneWholeSet)
+{
+    if (!e2e::CanInject())
+        GTEST_SKIP() << "needs strace, a POSIX program and no sanitizer";
+    std::vector<e2e::TracedCall> calls;
+    {
+        const e2e::EarlierSet set(kBlobs);
+        calls = e2e::TraceCalls(set.dir.path().string(), {"db.kidsobjdb"});
     }
-    for (std::thread &worker : workers)
-        worker.join();
+    // The set is taken with its lock: the calls from there on count.
+    const auto taken = std::find_if(calls.begin(), calls.end(), [](const e2e::TracedCall &call) {
+        return call.line.find(e2e::kLockName) != std::string::npos;
+    });
+    ASSERT_NE(taken, calls.end()) << "the lock of the set was never taken";
+
+    // Each case: a call, its error, the time it is made that fails, and
+    // whether that is the write of the progress lines (standard output),
+    // which loses them and nothing else, as any output that takes nothing
+    // does: the set alone then tells how the run ended.
+    struct Case {
+        std::string call;
+        int error;
+        int n;
+        bool progress;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char *, int> failures[] = {
+        {"openat", EIO},     {"openat", EACCES},    {"newfstatat", EIO}, {"newfstatat", EACCES},
+        {"fstatat64", EIO},  {"fstatat64", EACCES}, {"statx", EIO},      {"statx", EACCES},
+        {"getdents64", EIO}, {"write", EIO},        {"renameat2", EIO},  {"renameat2", EACCES},
+        {"renameat", EIO},   {"linkat", EIO},       {"linkat", EACCES},  {"unlinkat", EIO},
+        {"flock", EIO},      {"close", EIO},
+    };
+    for (const auto &[call, error] : failures) {
+        for (auto made = taken; made != calls.end(); ++made) {
+            if (made->name == call)
+                cases.push_back({call, error, made->time, made->line.find(" write(1,") != std::string::npos});
+        }
+    }
+    ASSERT_FALSE(cases.empty()) << "no call of the list counted";
+
+    auto check = [](const Case &c) {
+        const std::string injection =
+            c.call + ":error=" + (c.error == EIO ? "EIO" : "EACCES") + ":when=" + std::to_string(c.n);
+        SCOPED_TRACE(injection);
+        const e2e::EarlierSet set(kBlobs);
+        const e2e::RunResult run = e2e::RunFailing(set.dir.path().string(), injection, {"db.kidsobjdb"});
+        const std::string left =
+            "\nstdout: " + run.out + "\nstderr: " + run.err + "\nleft:" + listing(set.dir);
+
+        if (c.progress || run.out.find("File successfully decompiled.\n") != std::string::npos) {
+            // Nothing hidden is left but the lock, or the record (saying
+            // "commit") with the earlier files kept aside that could not be
+            // removed, or alone when its own removal failed.
+            const std::vector<std::string> hidden = e2e::HiddenButLock(set.dir);
+            const auto kept_aside = [](const std::string &name) {
+                return name == ".db.kidsobjdb.xml.commit" ||
+                       (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0);
+            };
+            EXPECT_TRUE(hidden.empty() || (e2e::RecordState(set.dir) == "commit" &&
+                                           std::all_of(hidden.begin(), hidden.end(), kept_aside)))
+                << left;
+        } else {
+            const bool stands = set.Unchanged(true);
+            EXPECT_TRUE(stands || (run.err.find(e2e::kHalfWay) != std::string::npos &&
+                                   e2e::RecordState(set.dir) == "commit"))
+                << "neither the earlier set nor half-way" << left;
+            if (stands) {
+                EXPECT_EQ(set.Compiled(), "earlier") << left;
+                EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{}) << left;
+                return;
+            }
+        }
+        EXPECT_EQ(set.Compiled(), "new") << left;
+        EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{}) << left;
+    };
+    e2e::AFewAtATime(cases.size(), [&](size_t k) { check(cases[k]); });
 }
 
 #endif // _WIN32

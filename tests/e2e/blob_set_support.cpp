@@ -3,9 +3,14 @@
 // Driven from a POSIX host, also for the Windows programs.
 #ifndef _WIN32
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,53 @@ RunResult RunFailing(const std::string &cwd, const std::string &injection,
     return Run("strace", words, cwd);
 }
 
+std::vector<TracedCall> TraceCalls(const std::string &cwd, const std::vector<std::string> &args)
+{
+    testing_support::TempDir trace;
+    std::vector<std::string> words = {"-f", "-qq", "-o", trace.file("trace"), Converter()};
+    words.insert(words.end(), args.begin(), args.end());
+    Run("strace", words, cwd);
+    std::vector<TracedCall> calls;
+    std::map<std::pair<std::string, std::string>, int> times; // by thread and call
+    std::ifstream lines(trace.file("trace"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words_of_line(line);
+        std::string thread;
+        std::string call;
+        words_of_line >> thread >> call;
+        // A call that another thread's line cut in two is counted at its
+        // start, not where it resumes.
+        size_t paren = call.find('(');
+        if (paren == std::string::npos || paren == 0 || call[0] == '<')
+            continue;
+        std::string name = call.substr(0, paren);
+        calls.push_back({name, ++times[{thread, name}], line});
+    }
+    return calls;
+}
+
+void AFewAtATime(size_t count, const std::function<void(size_t)> &each)
+{
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; i++) {
+        workers.emplace_back([&] {
+            for (size_t k = next++; k < count; k = next++)
+                each(k);
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+std::vector<std::string> HiddenButLock(const testing_support::TempDir &dir)
+{
+    std::vector<std::string> names = testing_support::HiddenNames(dir);
+    names.erase(std::remove(names.begin(), names.end(), kLockName), names.end());
+    return names;
+}
+
 EarlierSet::EarlierSet(int count) : earlier(BlobsDatabase(count, 'o')), newer(BlobsDatabase(count, 'n'))
 {
     dir.write("db.kidsobjdb", earlier);
@@ -66,19 +118,23 @@ EarlierSet::EarlierSet(int count) : earlier(BlobsDatabase(count, 'o')), newer(Bl
     dir.write("db.kidsobjdb", newer);
 }
 
-bool EarlierSet::Unchanged() const
+bool EarlierSet::Unchanged(bool lock_may_stay) const
 {
     for (const auto &[name, bytes] : files) {
         if (!dir.exists(name) || dir.read(name) != bytes)
             return false;
     }
-    return dir.list().size() == files.size() + 2; // the binary file and the blob folder
+    size_t lock = lock_may_stay && dir.exists(kLockName) ? 1 : 0;
+    return dir.list().size() == files.size() + 2 + lock; // the binary file and the blob folder
 }
 
 std::string EarlierSet::Compiled() const
 {
+    fs::remove(dir.path() / "db.kidsobjdb");
     RunResult run = Run(Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
     EXPECT_EQ(run.err, "");
+    if (!dir.exists("db.kidsobjdb"))
+        return "none";
     std::string compiled = dir.read("db.kidsobjdb");
     return compiled == earlier ? "earlier" : compiled == newer ? "new" : "mixed";
 }

@@ -6,6 +6,8 @@
 // print, a folder holding an earlier set, and runs of the programs under
 // strace with system calls made to fail. For a POSIX host.
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,8 +17,13 @@
 
 namespace e2e {
 
+// The lock of the set db.kidsobjdb.xml.
+const char kLockName[] = ".db.kidsobjdb.xml.lock";
 const char kCompiled[] = "File succesfully compiled.\n";
 const char kDecompiled[] = "1 objects read.\nFile successfully decompiled.\n";
+// What a conversion that fails half-way in its commit says.
+const char kHalfWay[] = "The earlier files could not all be put back: the next conversion of "
+                        "\"db.kidsobjdb.xml\" completes the new set of files.\n";
 // What a decompile prints first where no names file stands beside it.
 const char kNoNamesFile[] =
     "Cannot open file \"master.bin\" for reading.\nError given by the system: No such file "
@@ -43,6 +50,27 @@ bool CanInject();
 RunResult RunFailing(const std::string &cwd, const std::string &injection,
                      const std::vector<std::string> &args);
 
+// A system call of a run traced by strace: its name, the time it is made
+// in its thread (strace counts each thread's calls apart, and inject's
+// when= takes this number), and its line in the trace.
+struct TracedCall {
+    std::string name;
+    int time;
+    std::string line;
+};
+
+// The system calls, in order, that the converter makes when run on args in
+// cwd.
+std::vector<TracedCall> TraceCalls(const std::string &cwd, const std::vector<std::string> &args);
+
+// Calls each(0), ..., each(count - 1), a few at a time on threads of
+// their own: for cases that share nothing.
+void AFewAtATime(size_t count, const std::function<void(size_t)> &each);
+
+// The hidden files in dir other than the lock, which a run leaves when its
+// removal fails and which holds nothing of the set.
+std::vector<std::string> HiddenButLock(const testing_support::TempDir &dir);
+
 // A folder holding the whole set of a decompile of BlobsDatabase(count,
 // 'o'), with the binary file of BlobsDatabase(count, 'n') to decompile over
 // it.
@@ -50,11 +78,13 @@ struct EarlierSet {
     explicit EarlierSet(int count);
 
     // True when every file of the earlier set is as it was, and nothing else
-    // was written.
-    bool Unchanged() const;
+    // was written (but the lock file, when lock_may_stay: a run whose
+    // removal of it failed leaves it).
+    bool Unchanged(bool lock_may_stay = false) const;
 
     // Compiles the XML file and tells which database it gives: "earlier",
-    // "new" or "mixed".
+    // "new", "mixed", or "none" when the compile makes none (the binary
+    // file is removed first, so that a compile that fails is seen).
     std::string Compiled() const;
 
     testing_support::TempDir dir;

@@ -24,9 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::kLockName;
 using testing_support::Snapshot;
-
-const char kLockName[] = ".db.kidsobjdb.xml.lock";
 
 // A run of the program on one side of a set, and what it prints around the
 // message that refuses the set: on standard output and error before it,
