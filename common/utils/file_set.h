@@ -14,9 +14,10 @@
 // A set with a main file keeps a commit record beside it (hidden,
 // RecordPath) from before its first change until its commit is over. The
 // record says "writing" while new files are made and "commit" from just
-// before the first file moves; from then on nothing discards the set (no
-// failure, running out of memory included): the commit completes, or the
-// record stays and the next Recover completes it. So a run killed at any
+// before the first file moves. From then on the set is discarded only once
+// every moved file went back and the record says "writing" again; any other
+// end (a failure, running out of memory included) completes the commit or
+// leaves the record for the next Recover to complete. So a run killed at any
 // moment is put right by the next Recover for the same main file: before
 // the commit began, the new files are removed (and an owned folder the run
 // made, when it is empty again) and the earlier set stands; once it began,
