@@ -23,19 +23,11 @@ namespace {
 const Platform::ReplaceRules kMainRules = {false, false};
 const Platform::ReplaceRules kOwnedRules = {true, true};
 
-// Writes size bytes into file and closes it; false with errno set to the
-// error of the first step that failed: the writing, the flush or the close.
+// Writes size bytes into file and closes it, as FlushAndClose says.
 bool write_and_close(FILE *file, const void *data, uint64_t size)
 {
     bool written = size == 0 || std::fwrite(data, 1, static_cast<size_t>(size), file) == size;
-    int error = written ? 0 : errno;
-    if (std::fflush(file) != 0 && error == 0)
-        error = errno;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        errno = error;
-    return error == 0;
+    return FlushAndClose(file, written ? 0 : errno);
 }
 
 } // namespace

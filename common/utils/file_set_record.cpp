@@ -6,6 +6,7 @@
 
 #include "common/platform/paths.h"
 #include "common/utils/file_set_names.h"
+#include "common/utils/files.h"
 
 namespace Utils {
 namespace set_record {
@@ -82,15 +83,9 @@ void Writer::Entry(bool owned, std::string_view target)
 
 bool Writer::Close()
 {
-    int error = error_;
-    if (std::fflush(file_) != 0 && error == 0)
-        error = errno;
-    if (std::fclose(file_) != 0 && error == 0)
-        error = errno;
+    FILE *file = file_;
     file_ = nullptr;
-    if (error != 0)
-        errno = error;
-    return error == 0;
+    return FlushAndClose(file, error_);
 }
 
 Parsed Parse(std::string_view bytes, const std::string &main_name, const std::string &owned_name,

@@ -36,17 +36,16 @@ bool remove_file(const Platform::Folder &folder, const std::string &name, EntryK
     return folder.Remove(name) == 0 || errno == ENOENT;
 }
 
-// Puts the new file temp of a stopped commit in the place of target, its
-// earlier file kept aside as backup first, then removes backup (once more
-// is harmless). Only a regular file is put in place: anything else under a
-// hidden name is not ours and is removed (a folder is left alone), and the
-// entry counts as done. False with errno set when a look or a step fails.
+// Puts the new file temp (of temp_kind, as looked at) of a stopped commit
+// in the place of target, its earlier file kept aside as backup first, then
+// removes backup (once more is harmless). Only a regular file is put in
+// place: anything else under a hidden name is not ours and is removed (a
+// folder is left alone), and the entry counts as done. False with errno set
+// when a look or a step fails.
 bool complete_entry(const Platform::Folder &folder, const std::string &target, const std::string &temp,
-                    const std::string &backup)
+                    EntryKind temp_kind, const std::string &backup)
 {
-    EntryKind temp_kind, backup_kind, target_kind;
-    if (!look(folder, temp, &temp_kind))
-        return false;
+    EntryKind backup_kind, target_kind;
     if (temp_kind == EntryKind::File) {
         if (!look(folder, backup, &backup_kind) || !look(folder, target, &target_kind))
             return false;
@@ -175,15 +174,17 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
         // one to be put in place through another file's short name makes
         // the record unusable (no run of ours puts a file there).
         std::vector<std::string> temps(record.entries.size());
+        std::vector<EntryKind> temp_kinds(record.entries.size());
         for (size_t number = 0; number < record.entries.size(); number++) {
             const set_record::Record::Entry &entry = record.entries[number];
             const Platform::Folder &folder = entry.folder == 0 ? main_folder : owned_folder;
             const std::string target(entry.target);
             temps[number] = set_names::HiddenName(target, record.tag, std::to_string(number), ".tmp");
-            if (!look(folder, temps[number], &kind))
+            if (!look(folder, temps[number], &temp_kinds[number]))
                 return Recovery::Failed;
             bool alias = false;
-            if (kind == EntryKind::File && entry.folder == 1 && folder.MayBeAliasOfOther(target, &alias) != 0)
+            if (temp_kinds[number] == EntryKind::File && entry.folder == 1 &&
+                folder.MayBeAliasOfOther(target, &alias) != 0)
                 return Recovery::Failed;
             if (alias)
                 return Recovery::Unusable;
@@ -192,7 +193,7 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
             const set_record::Record::Entry &entry = record.entries[number];
             const Platform::Folder &folder = entry.folder == 0 ? main_folder : owned_folder;
             const std::string target(entry.target);
-            if (!complete_entry(folder, target, temps[number],
+            if (!complete_entry(folder, target, temps[number], temp_kinds[number],
                                 set_names::HiddenName(target, record.tag, std::to_string(number), ".old")))
                 return Recovery::Failed;
         }

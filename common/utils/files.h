@@ -150,6 +150,11 @@ bool WriteFileBool(const std::u16string &path, const uint8_t *data, uint64_t siz
 // file ..." with the system's reason (errno) on the next line.
 void ReportWriteFailure(const std::string &path);
 
+// Flushes and closes file, into which writing has failed with error (0 when
+// it has not); false with errno set to the error of the first step that
+// failed: the writing, the flush or the close.
+bool FlushAndClose(FILE *file, int error);
+
 // Prints why path cannot be read: "Cannot open file ... for reading." with
 // the system's reason (errno) on the next line, which has no line end.
 void ReportReadFailure(const std::string &path);

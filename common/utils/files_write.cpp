@@ -36,6 +36,17 @@ std::string utf8(const std::u16string &path)
 
 } // namespace
 
+bool FlushAndClose(FILE *file, int error)
+{
+    if (std::fflush(file) != 0 && error == 0)
+        error = errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        errno = error;
+    return error == 0;
+}
+
 void ReportWriteFailure(const std::string &path)
 {
     const char *reason = std::strerror(errno);
