@@ -83,6 +83,18 @@ bool cannot_put_right(const std::string &path)
     return false;
 }
 
+// The failure of a run that cannot tell whether a stopped run left a record
+// of the set, with the system's reason (errno); false for the caller to
+// return.
+bool cannot_tell(const std::string &path)
+{
+    const char *reason = std::strerror(errno);
+    DebugPrintf("Whether an earlier conversion of \"%s\" was stopped before it was complete cannot be told, "
+                "so nothing was changed.\nError given by the system: %s\n",
+                path.c_str(), reason);
+    return false;
+}
+
 // Puts right what a stopped run left of the set; false after a message.
 bool recover(const std::string &path, const std::string &blob_dir)
 {
@@ -90,6 +102,8 @@ bool recover(const std::string &path, const std::string &blob_dir)
     switch (Utils::FileSet::Recover(path, blob_dir, kidsobjdb_is_blob_file_name)) {
     case Utils::FileSet::Recovery::Done:
         return true;
+    case Utils::FileSet::Recovery::CannotTell:
+        return cannot_tell(path);
     case Utils::FileSet::Recovery::Unusable:
         DebugPrintf(
             "The hidden file \"%s\" does not hold a record this program can act on; it was left as it "
@@ -118,13 +132,14 @@ bool no_record(const std::string &path, int lock_error)
 {
     Platform::Folder folder;
     if (!folder.Open(path.substr(0, Platform::FolderPartLength(path)), false))
-        return errno == ENOENT || errno == ENOTDIR || cannot_put_right(path);
+        return errno == ENOENT || errno == ENOTDIR || cannot_tell(path);
     const std::string record = Utils::FileSet::RecordPath(path);
     Platform::EntryKind kind = folder.Kind(record.substr(Platform::FolderPartLength(record)));
     if (kind == Platform::EntryKind::Missing)
         return true;
-    if (kind != Platform::EntryKind::Unknown)
-        errno = lock_error;
+    if (kind == Platform::EntryKind::Unknown)
+        return cannot_tell(path);
+    errno = lock_error;
     return cannot_put_right(path);
 }
 

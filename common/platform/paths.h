@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -35,6 +36,18 @@ size_t FolderPartLength(const std::string &path);
 // lead out of it: not empty, not "." or "..", without "/", "\" or NUL, and
 // on Windows without ":" (a drive, or a stream of another file).
 bool IsSingleName(const std::string &name);
+
+// The spelling of an entry's name that stands for every name the system
+// takes as that entry's own: name itself on POSIX, where names are bytes;
+// on Windows its upper-case form, since its file systems ignore letter case
+// (in every script, through the system's own upper-case table). Two names
+// are one entry's exactly when their keys are equal. Text that is not
+// UTF-8 is its own key.
+std::string EntryNameKey(std::string_view name);
+
+// Whether first and second name one entry to the system: EntryNameKey of
+// both is the same.
+bool SameEntryName(std::string_view first, std::string_view second);
 
 } // namespace Platform
 

@@ -365,17 +365,11 @@ FileSet::Outcome FileSet::Commit(std::string *failed)
     // What a failure needs once a file has moved is had before the first
     // one moves: the order, and room for the path of the file that failed
     // (the record's replacement was named with the record).
-    // A name that may be a short (8.3) name goes first: once in place, no
-    // file made later can take it as its short name.
-    std::vector<size_t> order(entries_.size());
+    const std::vector<size_t> order = set_names::CommitOrder(
+        entries_.size(), [this](size_t i) -> const std::string & { return entries_[i].target; });
     size_t longest = 0;
-    for (size_t i = 0; i < order.size(); i++) {
-        order[i] = i;
-        longest = std::max(longest,
-                           GetFolder(int(entries_[i].folder)).Path().size() + 1 + entries_[i].target.size());
-    }
-    std::stable_partition(order.begin(), order.end(),
-                          [this](size_t i) { return entries_[i].target.find('~') != std::string::npos; });
+    for (const Entry &entry : entries_)
+        longest = std::max(longest, GetFolder(int(entry.folder)).Path().size() + 1 + entry.target.size());
     failed->reserve(longest);
 
     if (record_written_ && !WriteRecord(set_record::kCommitting)) {

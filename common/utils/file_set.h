@@ -73,6 +73,7 @@ public:
     // How Recover ended. Every end but Done leaves the record in place.
     enum class Recovery {
         Done,        // nothing was left, or all is right again
+        CannotTell,  // whether a record stands cannot be told (errno set): nothing was changed
         Unusable,    // a record this program cannot act on: nothing was changed
         Unreachable, // the record's owned folder is missing, a link or no folder: nothing was changed
         Failed,      // a look, a move or a removal failed (errno set): what is left stays for the next run

@@ -133,8 +133,11 @@ std::string FileSet::SetFilePath(const std::string &main_path, const char *what)
     // apart by a digest of the whole.
     std::string start;
     Platform::HiddenFileNameStart(name, &start);
-    std::string suffix =
-        start.size() < name.size() + 2 ? set_names::NameDigest(name) + "." + what : std::string(what);
+    // The digest is of the name's key, so that every spelling the system
+    // takes as this name (on Windows, any letter case) has the same files.
+    std::string suffix = start.size() < name.size() + 2
+                             ? set_names::NameDigest(Platform::EntryNameKey(name)) + "." + what
+                             : std::string(what);
     return main_path.substr(0, folder) + start + suffix;
 }
 

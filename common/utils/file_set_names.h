@@ -18,9 +18,11 @@
 //
 // For the units of Utils::FileSet only.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Utils {
 namespace set_names {
@@ -56,6 +58,24 @@ bool IsHiddenOf(std::string_view name, std::string_view tag);
 // its new file and earlier file of any number, and the record's
 // replacement when target is the main file.
 bool IsHiddenOfTarget(std::string_view name, const std::string &target, std::string_view tag);
+
+// The order in which a commit puts the new files of targets in place, and
+// in which a recovery completes them: every name that may be a short (8.3)
+// name first, else as given. Once such a name holds its own file, no file
+// put in place later can take it as its short name and be reached through
+// it.
+// target_of(i) gives the target of file i, of count.
+template <typename TargetOf> std::vector<size_t> CommitOrder(size_t count, TargetOf target_of)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; i++)
+        order[i] = i;
+    // Every short name holds a '~'.
+    std::stable_partition(order.begin(), order.end(), [&target_of](size_t i) {
+        return std::string_view(target_of(i)).find('~') != std::string_view::npos;
+    });
+    return order;
+}
 
 // 64 bits of FNV-1a over text, as 16 hexadecimal digits.
 std::string NameDigest(const std::string &text);

@@ -2,7 +2,10 @@
 // read back as outside input.
 #include "common/utils/file_set_record.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "common/platform/paths.h"
 #include "common/utils/file_set_names.h"
@@ -103,6 +106,14 @@ Parsed Parse(std::string_view bytes, const std::string &main_name, const std::st
     auto begins = [](std::string_view whole) {
         return [whole](std::string_view tail) { return whole.substr(0, tail.size()) == tail; };
     };
+    // The start of a name, in the spelling of the record's writer, which
+    // may differ from the caller's where the system ignores letter case.
+    auto begins_name = [](const std::string &whole) {
+        return [&whole](std::string_view tail) {
+            return tail.size() <= whole.size() &&
+                   Platform::SameEntryName(tail, std::string_view(whole).substr(0, tail.size()));
+        };
+    };
     auto flag = [](std::string_view tail) { return tail == "0" || tail == "1"; };
 
     if (!reader.Next(&field))
@@ -123,9 +134,10 @@ Parsed Parse(std::string_view bytes, const std::string &main_name, const std::st
     record->committing = field == kCommitting;
     first = !record->committing;
     if (!reader.Next(&field))
-        return ran_out(begins(main_name));
-    if (field != main_name)
+        return ran_out(begins_name(main_name));
+    if (!Platform::SameEntryName(field, main_name))
         return Parsed::Invalid;
+    record->main_name = std::string(field);
     if (!reader.Next(&field))
         return ran_out(flag);
     if (field != "0" && field != "1")
@@ -133,8 +145,8 @@ Parsed Parse(std::string_view bytes, const std::string &main_name, const std::st
     record->has_owned = field == "1";
     if (record->has_owned) {
         if (!reader.Next(&field))
-            return ran_out(begins(owned_name));
-        if (owned_name.empty() || field != owned_name)
+            return ran_out(begins_name(owned_name));
+        if (owned_name.empty() || !Platform::SameEntryName(field, owned_name))
             return Parsed::Invalid;
         if (!reader.Next(&field))
             return ran_out(flag);
@@ -157,14 +169,24 @@ Parsed Parse(std::string_view bytes, const std::string &main_name, const std::st
         // In the main file's folder the main file is the one file of the
         // set; in the owned folder, a name its owner could have given.
         if (!Platform::IsSingleName(target) ||
-            (entry.folder == 0 ? target != main_name : !owned_rule || !owned_rule(target)))
+            (entry.folder == 0 ? !Platform::SameEntryName(target, main_name)
+                               : !owned_rule || !owned_rule(target)))
             return Parsed::Invalid;
         if (record->entries.size() >= max_entries)
             return Parsed::Invalid;
         entry.target = field;
         record->entries.push_back(entry);
     }
-    return reader.Partial() ? Parsed::Invalid : Parsed::Whole;
+    if (reader.Partial())
+        return Parsed::Invalid;
+    // A run gives each of its files one entry: a record that names one
+    // file twice would have one entry's new file replace another's.
+    std::vector<std::string> keys;
+    keys.reserve(record->entries.size());
+    for (const Record::Entry &entry : record->entries)
+        keys.push_back(std::to_string(entry.folder) + "/" + Platform::EntryNameKey(entry.target));
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end() ? Parsed::Whole : Parsed::Invalid;
 }
 
 } // namespace set_record

@@ -67,6 +67,7 @@ struct Record {
         std::string_view target;
     };
     std::string tag;
+    std::string main_name; // as the record spells it: the stopped run's hidden files are named after it
     bool committing = false;
     bool has_owned = false;
     bool owned_created = false; // the owned folder was made by the stopped run
@@ -85,9 +86,11 @@ using NameRule = bool (*)(const std::string &name);
 
 // Reads the record in bytes for the set whose main file is main_name and
 // whose owned folder is owned_name ("" for none). A Whole record names that
-// main file and that owned folder, has at most max_entries entries, names
-// the main file as its one entry in the main file's folder and in the owned
-// folder only names that owned_rule accepts. The entries' targets point
+// main file and that owned folder (names compared as the system compares
+// them: on Windows in any letter case), has at most max_entries entries,
+// names the main file as its one entry in the main file's folder and in the
+// owned folder only names that owned_rule accepts, and never one file
+// twice (two names the system takes as one). The entries' targets point
 // into bytes.
 Parsed Parse(std::string_view bytes, const std::string &main_name, const std::string &owned_name,
              size_t max_entries, NameRule owned_rule, Record *record);

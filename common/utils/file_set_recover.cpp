@@ -36,31 +36,84 @@ bool remove_file(const Platform::Folder &folder, const std::string &name, EntryK
     return folder.Remove(name) == 0 || errno == ENOENT;
 }
 
-// Puts the new file temp (of temp_kind, as looked at) of a stopped commit
-// in the place of target, its earlier file kept aside as backup first, then
-// removes backup (once more is harmless). Only a regular file is put in
-// place: anything else under a hidden name is not ours and is removed (a
-// folder is left alone), and the entry counts as done. False with errno set
-// when a look or a step fails.
-bool complete_entry(const Platform::Folder &folder, const std::string &target, const std::string &temp,
-                    EntryKind temp_kind, const std::string &backup)
+// What the looks before anything moves found of one entry of a stopped
+// commit: its new file (temp), its earlier file kept aside (backup) and
+// what stands at its name (target).
+struct EntryLooks {
+    std::string temp;
+    std::string backup;
+    EntryKind temp_kind = EntryKind::Missing;
+    EntryKind backup_kind = EntryKind::Missing;
+    EntryKind target_kind = EntryKind::Missing;
+};
+
+// Looks at entry target of folder before anything moves: false (errno set)
+// when nobody can tell, else *usable tells whether a run of ours can have
+// left the entry so. An earlier file kept aside goes only once target holds
+// a file of the set: the new file, or the earlier file itself (a second
+// link). A new file that is no regular file (not ours: it is removed, never
+// put in place) beside an earlier file that is only kept aside, or an
+// earlier file kept aside where nothing of the set stands at target, is
+// nothing a run of ours leaves: the earlier file is all there is. A new file
+// to be put in place through another file's short name (Windows) is not
+// either.
+bool look_at_entry(const Platform::Folder &folder, const std::string &target, bool owned, EntryLooks *looks,
+                   bool *usable)
 {
-    EntryKind backup_kind, target_kind;
-    if (temp_kind == EntryKind::File) {
-        if (!look(folder, backup, &backup_kind) || !look(folder, target, &target_kind))
+    *usable = true;
+    if (!look(folder, looks->temp, &looks->temp_kind) || !look(folder, looks->backup, &looks->backup_kind) ||
+        !look(folder, target, &looks->target_kind))
+        return false;
+    bool alias = false;
+    if (looks->temp_kind == EntryKind::File) {
+        if (owned && folder.MayBeAliasOfOther(target, &alias) != 0)
             return false;
-        bool kept = backup_kind != EntryKind::Missing;
-        bool standing = target_kind != EntryKind::Missing;
+        *usable = !alias;
+        return true;
+    }
+    if (looks->backup_kind == EntryKind::Missing)
+        return true;
+    // The earlier file stays unless target holds a file of its own name.
+    if (looks->target_kind == EntryKind::File && owned && folder.IsAliasOfOther(target, &alias) != 0)
+        return false;
+    *usable = looks->target_kind == EntryKind::File && !alias;
+    return true;
+}
+
+// Completes the entry target of a stopped commit as looks found it: its new
+// file put in place (the earlier file kept aside first, when it still stands
+// alone at target), then the earlier file kept aside removed. A new file
+// that is no regular file is removed (a folder is left alone). Before the
+// new file moves, target is looked at once more for another file's short
+// name (Windows), which an entry completed before may have made it: never
+// moved through it (EEXIST). False with errno set when a step fails.
+bool complete_entry(const Platform::Folder &folder, const std::string &target, bool owned,
+                    const EntryLooks &looks)
+{
+    if (looks.temp_kind == EntryKind::File) {
+        bool alias = false;
+        if (owned && folder.MayBeAliasOfOther(target, &alias) != 0)
+            return false;
+        if (alias) {
+            errno = EEXIST;
+            return false;
+        }
+        const bool kept = looks.backup_kind != EntryKind::Missing;
+        const bool standing = looks.target_kind != EntryKind::Missing;
         // A file still at target beside one kept aside is its second link.
         bool linked = kept && standing;
-        if (standing && !kept && folder.KeepAside(target, backup, &linked) != 0)
+        if (standing && !kept && folder.KeepAside(target, looks.backup, &linked) != 0)
             return false;
-        if (folder.PutInPlace(temp, target, linked) != 0)
+        if (folder.PutInPlace(looks.temp, target, linked) != 0)
             return false;
-    } else if (!remove_file(folder, temp, temp_kind)) {
-        return false;
+        // Found kept aside, or kept aside just now: it goes.
+        return remove_file(folder, looks.backup,
+                           kept       ? looks.backup_kind
+                           : standing ? EntryKind::File
+                                      : EntryKind::Missing);
     }
-    return look(folder, backup, &backup_kind) && remove_file(folder, backup, backup_kind);
+    return remove_file(folder, looks.temp, looks.temp_kind) &&
+           remove_file(folder, looks.backup, looks.backup_kind);
 }
 
 // Removes, among names (the entries of folder), the hidden files of the set
@@ -93,13 +146,15 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
     if (!Platform::IsSingleName(main_name))
         return Recovery::Done; // no file, no set
     const std::string record_name = RecordPath(main_path).substr(split);
+    // Whether a record stands is told first: a folder or a record that
+    // cannot be looked at is no answer that none does.
     Platform::Folder main_folder;
     if (!main_folder.Open(main_path.substr(0, split), false))
         return errno == ENOENT || errno == ENOTDIR ? Recovery::Done
-                                                   : Recovery::Failed; // no folder, no record
+                                                   : Recovery::CannotTell; // no folder, no record
     EntryKind kind;
     if (!look(main_folder, record_name, &kind))
-        return Recovery::Failed;
+        return Recovery::CannotTell;
     if (kind == EntryKind::Missing)
         return Recovery::Done;
     if (kind != EntryKind::File)
@@ -170,37 +225,37 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
         return Recovery::Unreachable;
 
     if (record.committing) {
-        // Every entry's new file looked at before anything moves; on Windows
-        // one to be put in place through another file's short name makes
-        // the record unusable (no run of ours puts a file there).
-        std::vector<std::string> temps(record.entries.size());
-        std::vector<EntryKind> temp_kinds(record.entries.size());
-        for (size_t number = 0; number < record.entries.size(); number++) {
+        // In the order of the commit, so that no entry is completed through
+        // the short name of a file that a later one puts in place. Every
+        // entry is looked at before anything moves, and one that no run of
+        // ours leaves makes the record unusable.
+        const std::vector<size_t> order = set_names::CommitOrder(
+            record.entries.size(), [&record](size_t i) { return record.entries[i].target; });
+        std::vector<EntryLooks> looks(record.entries.size());
+        for (size_t number : order) {
             const set_record::Record::Entry &entry = record.entries[number];
             const Platform::Folder &folder = entry.folder == 0 ? main_folder : owned_folder;
             const std::string target(entry.target);
-            temps[number] = set_names::HiddenName(target, record.tag, std::to_string(number), ".tmp");
-            if (!look(folder, temps[number], &temp_kinds[number]))
+            const std::string digits = std::to_string(number);
+            looks[number].temp = set_names::HiddenName(target, record.tag, digits, ".tmp");
+            looks[number].backup = set_names::HiddenName(target, record.tag, digits, ".old");
+            bool usable = true;
+            if (!look_at_entry(folder, target, entry.folder == 1, &looks[number], &usable))
                 return Recovery::Failed;
-            bool alias = false;
-            if (temp_kinds[number] == EntryKind::File && entry.folder == 1 &&
-                folder.MayBeAliasOfOther(target, &alias) != 0)
-                return Recovery::Failed;
-            if (alias)
+            if (!usable)
                 return Recovery::Unusable;
         }
-        for (size_t number = 0; number < record.entries.size(); number++) {
+        for (size_t number : order) {
             const set_record::Record::Entry &entry = record.entries[number];
             const Platform::Folder &folder = entry.folder == 0 ? main_folder : owned_folder;
-            const std::string target(entry.target);
-            if (!complete_entry(folder, target, temps[number], temp_kinds[number],
-                                set_names::HiddenName(target, record.tag, std::to_string(number), ".old")))
+            if (!complete_entry(folder, std::string(entry.target), entry.folder == 1, looks[number]))
                 return Recovery::Failed;
         }
     }
     if (owned_open && !remove_hidden(owned_folder, owned_names_found, record.tag, nullptr))
         return Recovery::Failed;
-    if (!remove_hidden(main_folder, main_names, record.tag, &main_name))
+    // Named as the stopped run spelled the main file.
+    if (!remove_hidden(main_folder, main_names, record.tag, &record.main_name))
         return Recovery::Failed;
     if (owned_open && record.owned_created) {
         owned_folder.Close(); // so that Windows lets it go

@@ -26,6 +26,7 @@
 #endif
 
 #include "common/platform/filesystem.h"
+#include "common/platform/paths.h"
 #include "support/syscall_trace.h"
 #include "support/temp_dir.h"
 
@@ -293,6 +294,37 @@ TEST(FileSet, RecoverRefusesAnEntryThatIsAnotherFilesShortName)
     EXPECT_EQ(dir.read("main.xml"), "earlier xml");
 }
 
+// A decompile into an empty folder killed as its commit began, whose blob
+// files are a long name and the short name that Windows gives it: the
+// commit puts the short name in place first, so that the long file is never
+// reached through it, and the recovery completes the entries in that order
+// too, whatever order the record holds them in. Each keeps its own bytes.
+TEST(FileSet, RecoverNeverReachesOneFileThroughAnothersShortName)
+{
+    const std::string long_name = "ab_cdefghijklmnop_c.bin";
+    std::string short_name = testing_support::ShortNameOf(long_name);
+    if (short_name.empty())
+        GTEST_SKIP() << "no short names here";
+    // As the blob naming writes it: the extension in small letters.
+    short_name = short_name.substr(0, short_name.size() - 4) + ".bin";
+    ASSERT_TRUE(testing_support::BinNames(short_name)) << short_name;
+    TempDir dir;
+    const std::string tag = kTag;
+    dir.write("main/." + long_name + "." + tag + "-0.tmp", "new long");
+    dir.write("main/." + short_name + "." + tag + "-1.tmp", "new short");
+    dir.write(".main.xml." + tag + "-2.tmp", "new xml");
+    std::ofstream(Utils::FileSet::RecordPath(dir.file("main.xml")), std::ios::binary)
+        << record_of({kMagic, kTag, "commit", "main.xml", "1", "main", "0", "1", long_name.c_str(), "1",
+                      short_name.c_str(), "0", "main.xml"});
+    EXPECT_EQ(Utils::FileSet::Recover(dir.file("main.xml"), dir.file("main"), testing_support::BinNames),
+              Recovery::Done);
+    EXPECT_EQ(dir.list(),
+              (std::vector<std::string>{"main", "main.xml", "main/" + short_name, "main/" + long_name}));
+    EXPECT_EQ(dir.read("main/" + long_name), "new long");
+    EXPECT_EQ(dir.read("main/" + short_name), "new short");
+    EXPECT_EQ(dir.read("main.xml"), "new xml");
+}
+
 // A set in "set/" of a folder that also holds what no record may reach:
 // a file beside the main file, a folder beside the blob folder, and a
 // folder outside the set's own.
@@ -364,9 +396,23 @@ TEST(FileSet, RecoverActsOnlyOnARecordOfTheSetItIsGiven)
          record_of({"gamedata_converter file set 1", kTag, "commit", "main.xml", "1", "main", "1", "a.bin",
                     ".a.bin.0123456789abcdef-0.tmp", ".a.bin.0123456789abcdef-0.old"})},
         {"garbage", std::string("garbage")},
+        // One file named twice: one entry's new file would replace another's.
+        {"one target twice", record_of({kMagic, kTag, "commit", "main.xml", "1", "main", "0", "1", "a.bin",
+                                        "1", "a.bin", "0", "main.xml"})},
+        {"the main file twice", record_of({kMagic, kTag, "commit", "main.xml", "1", "main", "0", "1", "a.bin",
+                                           "0", "main.xml", "0", "main.xml"})},
 #ifdef _WIN32
         {"a target with a drive", commit_record("main.xml", "main", "1", "C:a.bin")},
         {"a target with a stream", commit_record("main.xml", "main", "1", "a.bin:x")},
+        // Where letter case makes no other name, two spellings are one file.
+        {"one target twice in other letters", record_of({kMagic, kTag, "commit", "main.xml", "1", "main", "0",
+                                                         "1", "a.bin", "1", "A.bin", "0", "main.xml"})},
+        {"the main file twice in other letters",
+         record_of({kMagic, kTag, "commit", "main.xml", "1", "main", "0", "1", "a.bin", "0", "main.xml", "0",
+                    "MAIN.xml"})},
+        {"a target beyond the Latin letters twice",
+         record_of({kMagic, kTag, "commit", "main.xml", "1", "main", "0", "1", "\xce\xb1_x.bin", "1",
+                    "\xce\x91_x.bin", "0", "main.xml"})},
 #endif
     };
     for (const Case &c : cases) {
@@ -389,6 +435,89 @@ TEST(FileSet, RecoverActsOnlyOnARecordOfTheSetItIsGiven)
     for (const std::string &hidden : testing_support::HiddenNames(scene.root))
         expected.erase(hidden);
     EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+              Recovery::Done);
+    EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
+}
+
+// The earlier file kept aside is removed only once its name holds a file
+// of the set: the new file put in place, or the earlier file itself. Where
+// its name holds nothing of the set, the record is none a run of ours
+// leaves: it is unusable, and the earlier file stays.
+TEST(FileSet, RecoverRemovesAnEarlierFileOnlyOnceItsNameHoldsOne)
+{
+    const std::string tmp = "set/main/.a.bin." + std::string(kTag) + "-0.tmp";
+    const std::string old = "set/main/.a.bin." + std::string(kTag) + "-0.old";
+    enum class Thing { Nothing, Folder, Link, Pipe };
+    struct Case {
+        const char *name;
+        Thing at_tmp;   // what stands at the new file's name
+        bool at_target; // the earlier file still stands at its name
+        Recovery recovery;
+    };
+    const Case cases[] = {
+        {"a folder as the new file, the earlier file only kept aside", Thing::Folder, false,
+         Recovery::Unusable},
+        {"no new file, the earlier file only kept aside", Thing::Nothing, false, Recovery::Unusable},
+#ifndef _WIN32
+        {"a link as the new file, the earlier file only kept aside", Thing::Link, false, Recovery::Unusable},
+        {"a pipe as the new file, the earlier file only kept aside", Thing::Pipe, false, Recovery::Unusable},
+        {"a link as the new file, the earlier file at its name too", Thing::Link, true, Recovery::Done},
+#endif
+        {"a folder as the new file, the earlier file at its name too", Thing::Folder, true, Recovery::Done},
+        {"no new file, the earlier file at its name too", Thing::Nothing, true, Recovery::Done},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileScene scene;
+        scene.WriteRecord(commit_record());
+        fs::remove(scene.root.path() / tmp);
+        if (!c.at_target)
+            fs::remove(scene.root.path() / "set/main/a.bin");
+        scene.root.write(old, "earlier a");
+        const fs::path at_tmp = scene.root.path() / tmp;
+        if (c.at_tmp == Thing::Folder)
+            fs::create_directory(at_tmp);
+#ifndef _WIN32
+        if (c.at_tmp == Thing::Link) {
+            fs::create_symlink(scene.root.path() / "outside/victim", at_tmp);
+        } else if (c.at_tmp == Thing::Pipe) {
+            ASSERT_EQ(mkfifo(at_tmp.c_str(), 0600), 0);
+        }
+#endif
+        auto expected = testing_support::Snapshot(scene.root.path());
+        if (c.recovery == Recovery::Done) {
+            // The earlier file stands at its name; the rest of the set is
+            // completed, and every hidden file of it goes but a folder.
+            expected["set/main.xml"] = "new xml";
+            for (auto it = expected.begin(); it != expected.end();) {
+                const bool hidden = it->first[it->first.rfind('/') + 1] == '.';
+                it = hidden && it->second != "folder" ? expected.erase(it) : std::next(it);
+            }
+        }
+        EXPECT_EQ(Utils::FileSet::Recover(scene.Main(), scene.Blobs(), testing_support::BinNames),
+                  c.recovery);
+        EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
+        EXPECT_EQ(scene.root.read(c.at_target ? "set/main/a.bin" : old), "earlier a");
+    }
+}
+
+// A run's own record, for a main file named in other letters than the run
+// that wrote it used: on Windows, which takes both for one name, it is the
+// set's own and is completed; elsewhere it belongs to another file and is
+// left alone.
+TEST(FileSet, RecoverTakesTheMainFileInTheLettersOfTheSystem)
+{
+    HostileScene scene;
+    scene.WriteRecord(commit_record());
+    auto expected = testing_support::Snapshot(scene.root.path());
+#ifdef _WIN32
+    expected["set/main/a.bin"] = "new a";
+    expected["set/main.xml"] = "new xml";
+    for (const std::string &hidden : testing_support::HiddenNames(scene.root))
+        expected.erase(hidden);
+#endif
+    EXPECT_EQ(Utils::FileSet::Recover(scene.root.file("set/MAIN.XML"), scene.root.file("set/MAIN"),
+                                      testing_support::BinNames),
               Recovery::Done);
     EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
 }
@@ -506,13 +635,24 @@ TEST(FileSet, RecoverRemovesOnlyTheSetsOwnHiddenFiles)
     EXPECT_EQ(testing_support::Snapshot(scene.root.path()), expected);
 }
 
+// Every main file has a record of its own, and every spelling the system
+// takes as one main file's name (on Windows, any letter case) the same,
+// also where the name is cut in the record's.
 TEST(FileSet, EveryMainFileHasARecordOfItsOwn)
 {
     const std::string prefix(130, 'n');
+    const std::string upper(130, 'N');
     EXPECT_EQ(Utils::FileSet::RecordPath("dir/db.xml"), "dir/.db.xml.commit");
     EXPECT_EQ(Utils::FileSet::SetFilePath("db.xml", "lock"), ".db.xml.lock");
     EXPECT_NE(Utils::FileSet::RecordPath(prefix + "a.xml"), Utils::FileSet::RecordPath(prefix + "b.xml"));
     EXPECT_LE(Utils::FileSet::RecordPath(prefix + "a.xml").size(), 200u);
+    const std::string record = Utils::FileSet::RecordPath(prefix + "a.xml");
+    const std::string other_letters = Utils::FileSet::RecordPath(upper + "A.XML");
+#ifdef _WIN32
+    EXPECT_TRUE(Platform::SameEntryName(record, other_letters)) << record << " " << other_letters;
+#else
+    EXPECT_NE(record, other_letters);
+#endif
 }
 
 #ifndef _WIN32

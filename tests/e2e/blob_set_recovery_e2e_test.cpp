@@ -33,6 +33,8 @@ const char kStopped[] =
     "An earlier conversion of \"db.kidsobjdb.xml\" was stopped before it was complete, and "
     "what it left cannot be put right now; it stays as it is for the next conversion to "
     "complete.\n";
+const char kCannotTell[] = "Whether an earlier conversion of \"db.kidsobjdb.xml\" was stopped before it was "
+                           "complete cannot be told, so nothing was changed.\n";
 const char kLockNotTaken[] =
     "The lock \".db.kidsobjdb.xml.lock\" of the set cannot be taken, so the set is not converted.\n";
 
@@ -155,12 +157,14 @@ TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
         }
         EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.before) << "the database changed";
         // The program ran (the loader did not stop it) and the record stays:
-        // the completion of the stopped set failed, or the lock that comes
-        // before it could not be taken; either says so, with the reason.
+        // the completion of the stopped set failed, the look for its record
+        // could not tell, or the lock that comes before it could not be
+        // taken; each says so, with the reason.
         if (run.out.find(e2e::kPrompt) != std::string::npos && dir.exists(".db.kidsobjdb.xml.commit")) {
             const std::string reason =
                 std::string("Error given by the system: ") + std::strerror(c.error) + "\n";
             EXPECT_TRUE(run.err.find(kStopped + reason) != std::string::npos ||
+                        run.err.find(kCannotTell + reason) != std::string::npos ||
                         run.err.find(kLockNotTaken + reason) != std::string::npos)
                 << run.err;
         }

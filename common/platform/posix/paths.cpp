@@ -27,4 +27,14 @@ bool IsSingleName(const std::string &name)
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+std::string EntryNameKey(std::string_view name)
+{
+    return std::string(name);
+}
+
+bool SameEntryName(std::string_view first, std::string_view second)
+{
+    return first == second;
+}
+
 } // namespace Platform

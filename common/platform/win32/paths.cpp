@@ -2,6 +2,10 @@
 // namespaces "\\?\" and "\\.\".
 #include "common/platform/paths.h"
 
+#include <windows.h>
+
+#include "common/platform/win32/wide.h"
+
 namespace Platform {
 
 namespace {
@@ -83,6 +87,27 @@ bool IsSingleName(const std::string &name)
 {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+std::string EntryNameKey(std::string_view name)
+{
+    std::wstring wide;
+    if (name.find('\0') != std::string_view::npos || !ToWide(std::string(name), &wide) || wide.empty())
+        return std::string(name);
+    // The invariant upper case, without linguistic rules: the ordinal case
+    // folding with which the file system compares names.
+    int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), int(wide.size()),
+                               nullptr, 0, nullptr, nullptr, 0);
+    std::wstring upper(size_t(length > 0 ? length : 0), L'\0');
+    if (length <= 0 || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), int(wide.size()),
+                                     &upper[0], length, nullptr, nullptr, 0) != length)
+        return std::string(name);
+    return FromWide(upper.data(), upper.size());
+}
+
+bool SameEntryName(std::string_view first, std::string_view second)
+{
+    return first == second || EntryNameKey(first) == EntryNameKey(second);
 }
 
 } // namespace Platform
