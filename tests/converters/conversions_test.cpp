@@ -1240,6 +1240,29 @@ TEST_F(Conversions, BlobFileNamedAsAnotherFilesShortNameKeepsItsOwnBytes)
         EXPECT_EQ(dir.read("db.kidsobjdb"), database);
     }
 
+    // The first decompile, killed as its commit began: its record holds the
+    // long name first, but the next conversion completes the entries in the
+    // commit's order, the short name first, so that neither is reached
+    // through the other and each keeps its own bytes.
+    TempDir killed;
+    const std::string tag = "0123456789abcdef";
+    killed.write("db/." + long_name + "." + tag + "-0.tmp", long_bytes);
+    killed.write("db/." + alias + "." + tag + "-1.tmp", alias_bytes);
+    killed.write(".db.kidsobjdb.xml." + tag + "-2.tmp", first_xml);
+    std::string record;
+    for (const std::string &field : {std::string("gamedata_converter file set 2"), tag, std::string("commit"),
+                                     std::string("db.kidsobjdb.xml"), std::string("1"), std::string("db"),
+                                     std::string("1"), std::string("1"), long_name, std::string("1"), alias,
+                                     std::string("0"), std::string("db.kidsobjdb.xml")})
+        record += field + std::string(1, '\0');
+    killed.write(".db.kidsobjdb.xml.commit", record);
+    Printed completed = Convert(killed, "db.kidsobjdb.xml", kFull);
+    EXPECT_EQ(completed.err, "");
+    EXPECT_EQ(killed.read("db.kidsobjdb"), database);
+    EXPECT_EQ(killed.read("db/" + long_name), long_bytes);
+    EXPECT_EQ(killed.read("db/" + alias), alias_bytes);
+    EXPECT_EQ(testing_support::HiddenNames(killed), std::vector<std::string>{});
+
     // A name that reaches another file through its short name is refused.
     TempDir reaching;
     reaching.write("db.kidsobjdb.xml", first_xml);

@@ -21,14 +21,22 @@ namespace {
 const char kTag[] = "0123456789abcdef";
 
 // The record of a decompile of db.kidsobjdb.xml stopped in its commit,
-// whose only blob file was to take the name target.
-std::string commit_record(const std::string &target)
+// whose blob files were to take the names targets, then the XML file (or,
+// with xml_twice, the XML file twice).
+std::string commit_record(const std::vector<std::string> &targets, bool xml_twice = false)
 {
+    std::vector<std::string> fields = {
+        "gamedata_converter file set 2", kTag, "commit", "db.kidsobjdb.xml", "1", "db", "0"};
+    for (const std::string &target : targets) {
+        fields.push_back("1");
+        fields.push_back(target);
+    }
+    for (int i = 0; i < (xml_twice ? 2 : 1); i++) {
+        fields.push_back("0");
+        fields.push_back("db.kidsobjdb.xml");
+    }
     std::string bytes;
-    for (const std::string &field :
-         {std::string("gamedata_converter file set 2"), std::string(kTag), std::string("commit"),
-          std::string("db.kidsobjdb.xml"), std::string("1"), std::string("db"), std::string("0"),
-          std::string("1"), target, std::string("0"), std::string("db.kidsobjdb.xml")})
+    for (const std::string &field : fields)
         bytes += field + std::string(1, '\0');
     return bytes;
 }
@@ -40,42 +48,101 @@ TEST(BlobSetRecord, EntryThatNoRunOfThisProgramWritesIsNeverActedOn)
     const std::string first_blob = "0x00000abc_0x00001000.bin";
     struct Case {
         const char *what;
-        std::string target;
+        std::vector<std::string> targets;
+        bool xml_twice;
+        // A name that differs only where the case's own rule looks, which a
+        // stopped run may have written: acted on, so that the case is
+        // refused by that rule and no other.
+        std::string control;
     };
-    const Case cases[] = {
-        {"a trailing dot", first_blob + "."},
-        {"a trailing blank", first_blob + " "},
-        {"a device", "CON"},
-        {"a device before the extension", "nul.bin"},
-        {"a port", "COM1"},
-        {"a device with a suffix", "com1.bin"},
-        {"a wildcard", "*.bin"},
-        {"a question mark", "0x00000abc_0x0000100?.bin"},
-        {"another extension", "0x00000abc_0x00001000.txt"},
-        {"an extension in capitals", "AB_C~VMC.BIN"},
-        {"a name longer than the naming makes", std::string(213, 'a') + "_.bin"},
-        {"a control character", "a_\x01.bin"},
-        {"a name that is not UTF-8", "a_\xff.bin"},
-        {"a quote", "a_\".bin"},
+    std::vector<Case> cases = {
+        {"a trailing dot", {first_blob + "."}, false, ""},
+        {"a trailing blank", {first_blob + " "}, false, ""},
+        {"a device", {"nul.a_b.bin"}, false, "nulx.a_b.bin"},
+        {"a device in capitals", {"CON.a_b.bin"}, false, "CONX.a_b.bin"},
+        {"a port", {"COM1.0x00000abc_0x00001000.bin"}, false, "COM10.0x00000abc_0x00001000.bin"},
+        {"a port with a superscript", {"lpt\xc2\xb9.a_b.bin"}, false, "lpt\xc2\xb9x.a_b.bin"},
+        {"the console's output", {"conout$.a_b.bin"}, false, "conout$x.a_b.bin"},
+        {"a wildcard", {"*.bin"}, false, ""},
+        {"a question mark", {"0x00000abc_0x0000100?.bin"}, false, ""},
+        {"another extension", {"0x00000abc_0x00001000.txt"}, false, ""},
+        {"an extension in capitals", {"AB_C~VMC.BIN"}, false, ""},
+        {"a name longer than the naming makes", {std::string(213, 'a') + "_.bin"}, false, ""},
+        {"a control character", {"a_\x01.bin"}, false, ""},
+        {"a name that is not UTF-8", {"a_\xff.bin"}, false, ""},
+        {"a quote", {"a_\".bin"}, false, ""},
+        // One file named twice: one entry's new file would replace another's.
+        {"one blob file twice", {first_blob, first_blob}, false, ""},
+        {"the XML file twice", {first_blob}, true, ""},
     };
+    // Where letter case makes no other name, two spellings are one file.
+    if (e2e::WindowsPrograms())
+        cases.push_back({"one blob file twice in other letters", {"ab_c.bin", "AB_C.bin"}, false, ""});
     const std::string refusal = "The hidden file \".db.kidsobjdb.xml.commit\" does not hold a record this "
                                 "program can act on; it was left as it is. Removing it lets the set be "
                                 "converted again and gives up whatever stopped conversion it may record, "
                                 "whose hidden files then stay.\n";
+    // What the stopped run would have left beside its record: the new files,
+    // whole.
+    auto plant = [](e2e::EarlierSet &set, const std::vector<std::string> &targets, bool xml_twice) {
+        set.dir.write(".db.kidsobjdb.xml.commit", commit_record(targets, xml_twice));
+        size_t number = 0;
+        for (const std::string &target : targets)
+            set.dir.write("db/." + target + "." + kTag + "-" + std::to_string(number++) + ".tmp", "planted");
+        set.dir.write(".db.kidsobjdb.xml." + std::string(kTag) + "-" + std::to_string(number) + ".tmp",
+                      "planted xml");
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         e2e::EarlierSet set(3);
-        set.dir.write(".db.kidsobjdb.xml.commit", commit_record(c.target));
-        // What the stopped run would have left: the new files, whole.
-        set.dir.write("db/." + c.target + "." + kTag + "-0.tmp", "planted");
-        set.dir.write(".db.kidsobjdb.xml." + std::string(kTag) + "-1.tmp", "planted xml");
+        plant(set, c.targets, c.xml_twice);
         const std::map<std::string, std::string> before = testing_support::Snapshot(set.dir.path());
         e2e::RunResult decompile = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, set.dir.path().string());
         EXPECT_EQ(decompile.err, e2e::kNoNamesFile + refusal + "Decompilation failed.\n");
         e2e::RunResult compile = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, set.dir.path().string());
         EXPECT_EQ(compile.err, refusal + "Compilation failed.\n");
         EXPECT_EQ(testing_support::Snapshot(set.dir.path()), before);
+        if (c.control.empty())
+            continue;
+        e2e::EarlierSet control(3);
+        plant(control, {c.control}, false);
+        e2e::RunResult acted = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, control.dir.path().string());
+        EXPECT_EQ(acted.err, e2e::kNoNamesFile) << c.control;
+        EXPECT_FALSE(control.dir.exists(".db.kidsobjdb.xml.commit")) << c.control;
     }
+}
+
+// A decompile of db.kidsobjdb stopped in its commit, then the XML file
+// given in other letters: Windows takes both spellings for one name, so
+// the stopped run's record is the set's own, and the compile completes it
+// first.
+TEST(BlobSetRecord, StoppedCommitIsCompletedWhateverTheLettersOfTheXmlFile)
+{
+    if (!e2e::WindowsPrograms())
+        GTEST_SKIP() << "only Windows takes a name in other letters for the same";
+    e2e::EarlierSet set(3);
+    // The new set, as the stopped decompile had made it under hidden names.
+    testing_support::TempDir fresh;
+    fresh.write("db.kidsobjdb", set.newer);
+    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, fresh.path().string()).exit_code, 0);
+    std::vector<std::string> blobs;
+    for (const std::string &name : fresh.list()) {
+        if (name.compare(0, 3, "db/") == 0)
+            blobs.push_back(name.substr(3));
+    }
+    ASSERT_EQ(blobs.size(), 3u);
+    for (size_t number = 0; number < blobs.size(); number++)
+        set.dir.write("db/." + blobs[number] + "." + kTag + "-" + std::to_string(number) + ".tmp",
+                      fresh.read("db/" + blobs[number]));
+    set.dir.write(".db.kidsobjdb.xml." + std::string(kTag) + "-3.tmp", fresh.read("db.kidsobjdb.xml"));
+    set.dir.write(".db.kidsobjdb.xml.commit", commit_record(blobs));
+
+    e2e::RunResult compile = e2e::Run(e2e::Converter(), {"DB.KIDSOBJDB.XML"}, set.dir.path().string());
+    EXPECT_EQ(compile.err, "");
+    EXPECT_EQ(compile.out, e2e::kCompiled + std::string(e2e::kPrompt));
+    EXPECT_FALSE(set.dir.exists(".db.kidsobjdb.xml.commit"));
+    EXPECT_EQ(set.Compiled(), "new");
+    EXPECT_EQ(testing_support::HiddenNames(set.dir), std::vector<std::string>{});
 }
 
 #endif // _WIN32
