@@ -155,13 +155,19 @@ public:
     // Puts right what a stopped run left of the set whose main file is
     // main_path and whose owned folder is owned_path ("" for none), as
     // described above. The record is acted on only when it names that main
-    // file and that owned folder, and each of its files is the main file
-    // itself or a name in the owned folder that owned_names accepts (and on
-    // Windows no other file's short name). Every look at the disk that
-    // fails with anything but "no such entry" fails the recovery before it
-    // acts on what it could not see. In the main file's folder only the
-    // hidden names of the main file itself are removed; in the owned folder
-    // those of the record's tag.
+    // file and that owned folder (names compared as the system compares
+    // them: on Windows in any letter case), each of its files is the main
+    // file itself or a name in the owned folder that owned_names accepts,
+    // no file is named twice, and every entry is in a state a run of ours
+    // leaves: an earlier file kept aside goes only once its name holds a
+    // file of the set. A stopped commit is completed in the order of the
+    // commit, and no new file is put in place through another file's short
+    // name (Windows). Every look at the disk that fails with anything but
+    // "no such entry" fails the recovery before it acts on what it could
+    // not see (CannotTell when it is the look for the record); what was
+    // completed before stays so, with the record, for the next run. In the
+    // main file's folder only the hidden names of the main file itself are
+    // removed; in the owned folder those of the record's tag.
     static Recovery Recover(const std::string &main_path, const std::string &owned_path,
                             NameRule owned_names);
 
