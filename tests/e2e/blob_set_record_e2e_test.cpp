@@ -18,19 +18,13 @@
 
 namespace {
 
-const char kTag[] = "0123456789abcdef";
+const std::string kTag = e2e::kPlantedTag;
 
 // The record of a decompile of db.kidsobjdb.xml stopped in its commit,
 // whose only blob file was to take the name target.
 std::string commit_record(const std::string &target)
 {
-    std::string bytes;
-    for (const std::string &field :
-         {std::string("gamedata_converter file set 2"), std::string(kTag), std::string("commit"),
-          std::string("db.kidsobjdb.xml"), std::string("1"), std::string("db"), std::string("0"),
-          std::string("1"), target, std::string("0"), std::string("db.kidsobjdb.xml")})
-        bytes += field + std::string(1, '\0');
-    return bytes;
+    return e2e::StoppedCommitRecord({target, "db.kidsobjdb.xml"});
 }
 
 } // namespace
