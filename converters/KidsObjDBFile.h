@@ -285,11 +285,15 @@ public:
     std::string blob_dir;
 };
 
-// Returns the folder of the blob files of an XML file: the file's own folder
-// ("./" when the path has none) joined with the file name cut before the last
-// occurrence of suffix (any letter case), or with "_BIN" appended to it. A
-// folder that is a drive alone (Windows: "C:db.kidsobjdb.xml") is followed
-// directly by that name ("C:db"), in the drive's current folder.
+// Returns the folder of the blob files of an XML file, beside the file
+// whatever the form of its path: the file's own folder as
+// Platform::FolderPartLength splits it ("./" when the path has none) joined
+// with the file name cut before the last occurrence of suffix (any letter
+// case), or with "_BIN" appended to it, separators as NormalizePath makes
+// them. A path from the root keeps its first separator as written ("/db",
+// "\db" on the current drive's root). A folder that is a drive alone
+// (Windows: "C:db.kidsobjdb.xml") is followed directly by that name
+// ("C:db"), in the drive's current folder.
 std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffix);
 
 // Why the blob folder at blob_dir cannot hold blob files (a reason to print

@@ -193,9 +193,22 @@ std::string kidsobjdb_blob_dir(const std::string &path, const std::string &suffi
         file.erase(pos);
     else
         file += "_BIN";
-    if (path.find_first_of("/\\") != std::string::npos)
-        return Utils::MakePathString(Utils::GetDirNameString(path), file);
-    // A drive alone ("C:name" on Windows) is the current folder of that
-    // drive: the name follows it directly, as "C:/" would be its root.
-    return split > 0 ? path.substr(0, split) + file : Utils::MakePathString("./", file);
+    if (split == 0)
+        return Utils::MakePathString("./", file);
+    // Without a final separator the folder part is a drive alone ("C:name"
+    // on Windows), the current folder of that drive: the name follows it
+    // directly, as "C:/" would be its root.
+    const char last = path[split - 1];
+    if (last != '/' && last != '\\')
+        return path.substr(0, split) + file;
+    // The folder part keeps its final separator, so that the folder of a
+    // path from the root ("/db", on Windows "\db" on the current drive)
+    // stays at the root. Such a path (one separator at its start) also keeps
+    // the separator it starts with: Windows reads "/" and "\" alike there,
+    // but wine takes a path that starts with "/" for one of the Unix file
+    // system, not of the current drive.
+    std::string dir = Utils::MakePathString(path.substr(0, split), file);
+    if (path.find_first_of("/\\") == 0 && path.find_first_of("/\\", 1) != 1)
+        dir[0] = path[0];
+    return dir;
 }

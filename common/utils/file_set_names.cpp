@@ -17,7 +17,9 @@ std::string CanonicalFolder(const std::string &path)
     std::string out = NormalizePath(path);
     while (out.compare(0, 2, "./") == 0)
         out.erase(0, 2);
-    while (out.size() > 1 && out.back() == '/')
+    // The separator after a root stays: on Windows "C:/" is the drive's
+    // root and "C:" its current folder.
+    while (out.size() > Platform::PathRootLength(out) + 1 && out.back() == '/')
         out.pop_back();
     return out.empty() ? "." : out;
 }

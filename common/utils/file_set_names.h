@@ -81,8 +81,9 @@ template <typename TargetOf> std::vector<size_t> CommitOrder(size_t count, Targe
 std::string NameDigest(const std::string &text);
 
 // A folder path in one spelling, for comparing two of them: separators as
-// NormalizePath makes them, without "./" in front or "/" at the end; "."
-// for the current folder.
+// NormalizePath makes them, without "./" in front or "/" at the end but
+// the one that follows a root ("/", and on Windows "C:/", the drive's root,
+// apart from "C:", its current folder); "." for the current folder.
 std::string CanonicalFolder(const std::string &path);
 
 // The name of the folder at path when it lies directly in the folder of

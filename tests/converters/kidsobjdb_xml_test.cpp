@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "common/utils/file_set.h"
+#include "common/utils/file_set_names.h"
 #include "converters/KidsObjDBFile.h"
 #include "converters/name_hash.h"
 #include "converters/names.h"
@@ -768,6 +770,9 @@ TEST(KidsObjDBBlobNames, BlobFileNamesAreExactlyThoseTheNamingMakes)
         EXPECT_FALSE(kidsobjdb_is_blob_file_name(name)) << name;
 }
 
+// The blob folder lies in the XML file's own folder, whatever the form of
+// its path: at the root for a path from the root, never in the current
+// folder instead.
 TEST(KidsObjDBBlobNames, BlobDirectory)
 {
     struct Case {
@@ -780,21 +785,77 @@ TEST(KidsObjDBBlobNames, BlobDirectory)
         {"Base.kidsobjdb.xml", ".kidsobjdb.xml", "./Base"},
         {"Base.xml", ".kidsobjdb.xml", "./Base.xml_BIN"},
         {"C:\\d\\e.kidsobjdb.xml", ".kidsobjdb.xml", "C:/d/e"},
-        {"/a.kidsobjdb.xml", ".kidsobjdb.xml", "a"},
         {"data/a.kidsobjdb.xml", ".kidsobjdb", "data/a"},
         {"data/a.kidsobjdb.b.kidsobjdb.xml", ".kidsobjdb", "data/a.kidsobjdb.b"},
         {"data/a.kidsobjdb", ".kidsobjdb.xml", "data/a.kidsobjdb_BIN"},
         {"C:/e.kidsobjdb.xml", ".kidsobjdb.xml", "C:/e"},
+        {"C:\\e.kidsobjdb.xml", ".kidsobjdb.xml", "C:/e"},
+        // From the root (on Windows the current drive's): the root's folder,
+        // with the separator the path starts with.
+        {"/a.kidsobjdb.xml", ".kidsobjdb.xml", "/a"},
+        {"\\a.kidsobjdb.xml", ".kidsobjdb.xml", "\\a"},
+        {"/Base.xml", ".kidsobjdb.xml", "/Base.xml_BIN"},
+        {"\\d\\e.kidsobjdb.xml", ".kidsobjdb.xml", "\\d/e"},
+        {"/d\\e.kidsobjdb.xml", ".kidsobjdb.xml", "/d/e"},
 #ifdef _WIN32
         // A drive alone: the drive's current folder, not its root.
         {"C:db.kidsobjdb.xml", ".kidsobjdb.xml", "C:db"},
         {"z:Base.xml", ".kidsobjdb.xml", "z:Base.xml_BIN"},
+        // Network shares and the device namespaces keep their two
+        // separators.
+        {"\\\\server\\share\\db.kidsobjdb.xml", ".kidsobjdb.xml", "//server/share/db"},
+        {"\\\\?\\C:\\db.kidsobjdb.xml", ".kidsobjdb.xml", "//?/C:/db"},
+        {"\\\\.\\C:\\db.kidsobjdb.xml", ".kidsobjdb.xml", "//./C:/db"},
+        {"\\\\?\\UNC\\server\\share\\db.kidsobjdb.xml", ".kidsobjdb.xml", "//?/UNC/server/share/db"},
 #else
         {"C:db.kidsobjdb.xml", ".kidsobjdb.xml", "./C:db"},
+        // Two separators at the start are the root.
+        {"\\\\server\\share\\db.kidsobjdb.xml", ".kidsobjdb.xml", "/server/share/db"},
+        {"//a.kidsobjdb.xml", ".kidsobjdb.xml", "/a"},
 #endif
     };
     for (const Case &c : cases)
         EXPECT_EQ(kidsobjdb_blob_dir(c.path, c.suffix), c.dir) << c.path;
+}
+
+// Every file of a set lies beside its XML file, whatever the form of its
+// path: the record and the lock in the XML file's folder, and the blob
+// folder (from either direction's suffix) directly in it, where the record
+// can name it. A blob folder the record cannot name leaves the set without
+// a record, which a kill could leave mixed.
+TEST(KidsObjDBBlobNames, TheSetsFilesLieBesideItsXmlFileForEveryPathForm)
+{
+    struct Case {
+        const char *xml;
+        const char *folder; // the folder part of the XML file's path
+    };
+    const Case cases[] = {
+        {"db.kidsobjdb.xml", ""},
+        {"./db.kidsobjdb.xml", "./"},
+        {"..\\x\\db.kidsobjdb.xml", "..\\x\\"},
+        {"/db.kidsobjdb.xml", "/"},
+        {"\\db.kidsobjdb.xml", "\\"},
+        {"/d/e/db.kidsobjdb.xml", "/d/e/"},
+        {"C:\\db.kidsobjdb.xml", "C:\\"},
+        {"C:\\d\\db.kidsobjdb.xml", "C:\\d\\"},
+        {"\\\\server\\share\\db.kidsobjdb.xml", "\\\\server\\share\\"},
+        {"\\\\?\\C:\\db.kidsobjdb.xml", "\\\\?\\C:\\"},
+        {"\\\\.\\C:\\db.kidsobjdb.xml", "\\\\.\\C:\\"},
+        {"\\\\?\\UNC\\server\\share\\db.kidsobjdb.xml", "\\\\?\\UNC\\server\\share\\"},
+#ifdef _WIN32
+        {"C:db.kidsobjdb.xml", "C:"},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xml);
+        for (const char *suffix : {".kidsobjdb.xml", ".kidsobjdb"}) {
+            const std::string blob_dir = kidsobjdb_blob_dir(c.xml, suffix);
+            EXPECT_EQ(Utils::set_names::NameInFolderOf(blob_dir, c.xml), "db") << blob_dir;
+        }
+        const std::string folder = c.folder;
+        EXPECT_EQ(Utils::FileSet::RecordPath(c.xml), folder + ".db.kidsobjdb.xml.commit");
+        EXPECT_EQ(Utils::FileSet::SetFilePath(c.xml, "lock"), folder + ".db.kidsobjdb.xml.lock");
+    }
 }
 
 // The reason a blob folder is refused is taken from its own name, which

@@ -18,27 +18,17 @@
 
 namespace {
 
-const char kTag[] = "0123456789abcdef";
+const std::string kTag = e2e::kPlantedTag;
 
 // The record of a decompile of db.kidsobjdb.xml stopped in its commit,
 // whose blob files were to take the names targets, then the XML file (or,
 // with xml_twice, the XML file twice).
 std::string commit_record(const std::vector<std::string> &targets, bool xml_twice = false)
 {
-    std::vector<std::string> fields = {
-        "gamedata_converter file set 2", kTag, "commit", "db.kidsobjdb.xml", "1", "db", "0"};
-    for (const std::string &target : targets) {
-        fields.push_back("1");
-        fields.push_back(target);
-    }
-    for (int i = 0; i < (xml_twice ? 2 : 1); i++) {
-        fields.push_back("0");
-        fields.push_back("db.kidsobjdb.xml");
-    }
-    std::string bytes;
-    for (const std::string &field : fields)
-        bytes += field + std::string(1, '\0');
-    return bytes;
+    std::vector<std::string> all = targets;
+    for (int i = 0; i < (xml_twice ? 2 : 1); i++)
+        all.push_back("db.kidsobjdb.xml");
+    return e2e::StoppedCommitRecord(all);
 }
 
 } // namespace

@@ -21,6 +21,20 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+std::string StoppedCommitRecord(const std::vector<std::string> &targets)
+{
+    std::vector<std::string> fields = {
+        "gamedata_converter file set 2", kPlantedTag, "commit", "db.kidsobjdb.xml", "1", "db", "0"};
+    for (const std::string &target : targets) {
+        fields.push_back(target == "db.kidsobjdb.xml" ? "0" : "1");
+        fields.push_back(target);
+    }
+    std::string bytes;
+    for (const std::string &field : fields)
+        bytes += field + std::string(1, '\0');
+    return bytes;
+}
+
 std::string BlobsDatabase(int count, char fill)
 {
     testing_support::ByteColumnsObject object{0xABC, {}};

@@ -30,6 +30,15 @@ const char kNoNamesFile[] =
     "or directoryWarning: cannot load names file (master.bin).\nDecompiled file will be "
     "very cryptic.\n";
 
+// The tag of the stopped runs that the tests plant.
+const char kPlantedTag[] = "0123456789abcdef";
+
+// The record of a decompile of db.kidsobjdb.xml tagged kPlantedTag, stopped
+// in its commit, over the blob folder db that it found there: targets are
+// the names its new files take, in the order of their numbers, each in the
+// blob folder but "db.kidsobjdb.xml", the XML file itself.
+std::string StoppedCommitRecord(const std::vector<std::string> &targets);
+
 // A database of one object with count blob columns, each 200 bytes of fill.
 std::string BlobsDatabase(int count, char fill);
 

@@ -5,6 +5,14 @@
 // database its blob folder beside the XML file, and nothing anywhere else.
 // The long path runs against the Linux programs as well; the other forms
 // mean something else there (a backslash separates folders).
+//
+// An object database's set (its XML file, blob folder, record and lock)
+// lies beside the XML file for every form, the root of the current drive
+// ("\db.kidsobjdb") and a drive's current folder ("Q:db.kidsobjdb")
+// included: under wine the drive is one of the test's own, on a folder of
+// the test. The Linux programs take the relative and absolute forms; "/db"
+// there would write at the root of the machine, and only the unit tables of
+// the blob folder and of the set's names show it.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +26,7 @@
 // of the tests compiles none of this.
 #ifndef _WIN32
 
+#include "e2e/blob_set_support.h"
 #include "e2e/cli_runner.h"
 #include "support/sample_files.h"
 #include "support/temp_dir.h"
@@ -27,41 +36,48 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-// The network share that wine maps to the test's folder.
+// The network share and the drive that wine maps to folders of a test.
 const char kServer[] = "gcpathserver";
 const char kShare[] = "share";
+const std::string kShareDevice = std::string("unc/") + kServer + "/" + kShare;
+const char kDrive[] = "Q:";
+const char kDriveDevice[] = "q:";
 
-// \\<kServer>\<kShare> for the Windows programs under wine: a link in the
-// prefix's dosdevices/unc folder, removed again when the object goes.
-class NetworkShare {
+// An entry of the wine prefix's dosdevices folder that leads to a folder of
+// the test: "unc/<server>/<share>" is a network share, "<letter>:" a drive.
+// Removed again, with the folder made for it, when the object goes; none
+// is made without a prefix (WINEPREFIX), which the Linux programs need not.
+class DosDevice {
 public:
-    explicit NetworkShare(const fs::path &target)
+    DosDevice(const std::string &name, const fs::path &target)
     {
         const char *prefix = std::getenv("WINEPREFIX");
         if (!prefix || !*prefix)
             return;
-        server_ = fs::path(prefix) / "dosdevices" / "unc" / kServer;
+        link_ = fs::path(prefix) / "dosdevices" / name;
         std::error_code ec;
-        fs::create_directories(server_, ec);
-        fs::remove(server_ / kShare, ec);
-        fs::create_directory_symlink(target, server_ / kShare, ec);
+        made_ = fs::create_directories(link_.parent_path(), ec);
+        fs::remove(link_, ec);
+        fs::create_directory_symlink(target, link_, ec);
         ready_ = !ec;
     }
-    ~NetworkShare()
+    ~DosDevice()
     {
         std::error_code ec;
-        if (!server_.empty()) {
-            fs::remove(server_ / kShare, ec);
-            fs::remove(server_, ec);
-        }
+        if (link_.empty())
+            return;
+        fs::remove(link_, ec);
+        if (made_)
+            fs::remove(link_.parent_path(), ec);
     }
-    NetworkShare(const NetworkShare &) = delete;
-    NetworkShare &operator=(const NetworkShare &) = delete;
+    DosDevice(const DosDevice &) = delete;
+    DosDevice &operator=(const DosDevice &) = delete;
 
     bool ready() const { return ready_; }
 
 private:
-    fs::path server_;
+    fs::path link_;
+    bool made_ = false;
     bool ready_ = false;
 };
 
@@ -229,7 +245,7 @@ TEST(PathForms, EveryConversionWritesBesideItsInputWhateverThePathForm)
             continue;
         SCOPED_TRACE(form.name);
         TempDir dir;
-        NetworkShare share(dir.path());
+        DosDevice share(kShareDevice, dir.path());
         if (e2e::WindowsPrograms()) {
             ASSERT_TRUE(share.ready()) << "no network share in the wine prefix (WINEPREFIX)";
         }
@@ -295,6 +311,168 @@ TEST(PathForms, ADriveRelativePathConvertsInTheDrivesCurrentFolder)
     EXPECT_EQ(dir.list(), whole_set);
     EXPECT_EQ(dir.read("db.kidsobjdb"), Database());
     EXPECT_EQ(outputs_at_root(written), root_before);
+}
+
+// The form of the path of an object database under test: how the folder
+// that holds it is written on the command line (with its final separator),
+// given the test's folder dir (a Linux path). Under wine dir is drive
+// kDrive and the network share too, and the runs' current folder dir/work
+// lies on that drive: wine names a Unix folder through the drive whose
+// folder holds it most closely, here kDrive rather than Z: ("/").
+struct SetForm {
+    const char *name;
+    bool windows_only;
+    std::string (*folder)(const std::string &dir);
+    const char *set; // the folder under dir where the set lies: "" or "work/"
+};
+
+const SetForm kSetForms[] = {
+    {"relative", false,
+     [](const std::string &) { return std::string("..") + (e2e::WindowsPrograms() ? "\\" : "/"); }, ""},
+    {"name_alone", false, [](const std::string &) { return std::string(); }, "work/"},
+    {"absolute", false,
+     [](const std::string &dir) { return e2e::WindowsPrograms() ? e2e::WindowsPath(dir) + "\\" : dir + "/"; },
+     ""},
+    {"drive_root", true, [](const std::string &) { return std::string(kDrive) + "\\"; }, ""},
+    {"current_drive_root", true, [](const std::string &) { return std::string("\\"); }, ""},
+    {"drive_relative", true, [](const std::string &) { return std::string(kDrive); }, "work/"},
+    {"network", true,
+     [](const std::string &) { return std::string("\\\\") + kServer + "\\" + kShare + "\\"; }, ""},
+    {"verbatim", true, [](const std::string &) { return "\\\\?\\" + std::string(kDrive) + "\\"; }, ""},
+    {"device", true, [](const std::string &) { return "\\\\.\\" + std::string(kDrive) + "\\"; }, ""},
+    {"verbatim_network", true,
+     [](const std::string &) { return std::string("\\\\?\\UNC\\") + kServer + "\\" + kShare + "\\"; }, ""},
+};
+
+// A set converted as a user converts it: what each run of a decompile and
+// a compile printed, and the set's files (the binary file, the XML file and
+// the blob folder) by name, as testing_support::Snapshot gives them.
+struct ConvertedSet {
+    e2e::RunResult decompiled;
+    e2e::RunResult compiled;
+    std::map<std::string, std::string> files;
+};
+
+// The set of database, decompiled and compiled again by its name alone in
+// its own folder, with the names file there.
+ConvertedSet converted(const std::string &database)
+{
+    TempDir dir;
+    dir.write("master.bin", testing_support::sample_db::MasterBin());
+    dir.write("db.kidsobjdb", database);
+    ConvertedSet set;
+    set.decompiled = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string());
+    fs::remove(dir.path() / "db.kidsobjdb");
+    set.compiled = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+    set.files = testing_support::Snapshot(dir.path());
+    set.files.erase("master.bin");
+    return set;
+}
+
+// What the test's folder holds with the files of a set in its folder set:
+// those, and the names file in the current folder work/.
+std::map<std::string, std::string> holding(const std::string &set,
+                                           const std::map<std::string, std::string> &files)
+{
+    std::map<std::string, std::string> all = {{"work", "folder"},
+                                              {"work/master.bin", testing_support::sample_db::MasterBin()}};
+    for (const auto &[name, bytes] : files)
+        all[set + name] = bytes;
+    return all;
+}
+
+// For every form of path a user may type, a set's files live beside its XML
+// file: a decompile writes the XML file and the blob folder there and
+// nothing in the current folder or anywhere else, and the compile gives the
+// database back. The record and the lock are found there too: a commit
+// that a killed decompile stopped half-way (its record, the new files under
+// their hidden names, one of them in place with the earlier file kept
+// aside) is completed by a compile given the path in that form, and a
+// folder at the lock's name stops one.
+TEST(PathForms, ASetLiesBesideItsXmlFileWhateverThePathForm)
+{
+    const std::string earlier = e2e::BlobsDatabase(2, 'o');
+    const std::string newer = e2e::BlobsDatabase(2, 'n');
+    const ConvertedSet before = converted(earlier);
+    const ConvertedSet after = converted(newer);
+    for (const ConvertedSet *set : {&before, &after}) {
+        ASSERT_EQ(set->decompiled.exit_code, 0);
+        ASSERT_EQ(set->decompiled.err, "");
+        ASSERT_EQ(set->compiled.exit_code, 0);
+        ASSERT_EQ(set->compiled.err, "");
+    }
+    ASSERT_EQ(before.files.at("db.kidsobjdb"), earlier);
+    ASSERT_EQ(after.files.at("db.kidsobjdb"), newer);
+    std::vector<std::string> blobs;
+    for (const auto &file : after.files) {
+        if (file.first.compare(0, 3, "db/") == 0)
+            blobs.push_back(file.first.substr(3));
+    }
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::string tag = e2e::kPlantedTag;
+    const std::string lock_refusal =
+        " is not a lock file of this program; it was left as it is, and the set is "
+        "not converted until it is removed.\nCompilation failed.\n";
+
+    for (const SetForm &form : kSetForms) {
+        if (form.windows_only && !e2e::WindowsPrograms())
+            continue;
+        SCOPED_TRACE(form.name);
+        TempDir dir;
+        DosDevice drive(kDriveDevice, dir.path());
+        DosDevice share(kShareDevice, dir.path());
+        if (e2e::WindowsPrograms()) {
+            ASSERT_TRUE(drive.ready() && share.ready())
+                << "no drive or share in the wine prefix (WINEPREFIX)";
+        }
+        const std::string set = form.set;
+        dir.write("work/master.bin", testing_support::sample_db::MasterBin());
+        dir.write(set + "db.kidsobjdb", earlier);
+        const std::string folder = form.folder(dir.path().string());
+        const std::string cwd = dir.file("work");
+        const std::vector<std::string> root_before = outputs_at_root(before.files);
+
+        const e2e::RunResult decompiled = e2e::Run(e2e::Converter(), {folder + "db.kidsobjdb"}, cwd);
+        EXPECT_EQ(decompiled.exit_code, 0);
+        EXPECT_EQ(decompiled.out, before.decompiled.out);
+        EXPECT_EQ(decompiled.err, "");
+        EXPECT_EQ(testing_support::Snapshot(dir.path()), holding(set, before.files));
+
+        fs::remove(dir.path() / (set + "db.kidsobjdb"));
+        const e2e::RunResult compiled = e2e::Run(e2e::Converter(), {folder + "db.kidsobjdb.xml"}, cwd);
+        EXPECT_EQ(compiled.exit_code, 0);
+        EXPECT_EQ(compiled.out, before.compiled.out);
+        EXPECT_EQ(compiled.err, "");
+        EXPECT_EQ(testing_support::Snapshot(dir.path()), holding(set, before.files));
+        EXPECT_EQ(outputs_at_root(before.files), root_before);
+        if (testing_support::Snapshot(dir.path()) != holding(set, before.files))
+            continue; // no set to plant a stopped run in
+
+        // The decompile of the newer database, killed in its commit: the
+        // first blob file in place (the earlier one kept aside), the others
+        // still under their hidden names.
+        dir.write(set + ".db.kidsobjdb.xml.commit",
+                  e2e::StoppedCommitRecord({blobs[0], blobs[1], "db.kidsobjdb.xml"}));
+        fs::rename(dir.path() / (set + "db/" + blobs[0]),
+                   dir.path() / (set + "db/." + blobs[0] + "." + tag + "-0.old"));
+        dir.write(set + "db/" + blobs[0], after.files.at("db/" + blobs[0]));
+        dir.write(set + "db/." + blobs[1] + "." + tag + "-1.tmp", after.files.at("db/" + blobs[1]));
+        dir.write(set + ".db.kidsobjdb.xml." + tag + "-2.tmp", after.files.at("db.kidsobjdb.xml"));
+        const e2e::RunResult completed = e2e::Run(e2e::Converter(), {folder + "db.kidsobjdb.xml"}, cwd);
+        EXPECT_EQ(completed.exit_code, 0);
+        EXPECT_EQ(completed.out, after.compiled.out);
+        EXPECT_EQ(completed.err, "");
+        EXPECT_EQ(testing_support::Snapshot(dir.path()), holding(set, after.files));
+
+        fs::create_directory(dir.path() / (set + ".db.kidsobjdb.xml.lock"));
+        std::map<std::string, std::string> locked = holding(set, after.files);
+        locked[set + ".db.kidsobjdb.xml.lock"] = "folder";
+        const e2e::RunResult refused = e2e::Run(e2e::Converter(), {folder + "db.kidsobjdb.xml"}, cwd);
+        EXPECT_EQ(refused.exit_code, 0);
+        EXPECT_EQ(refused.err, "The hidden file \"" + folder + ".db.kidsobjdb.xml.lock\"" + lock_refusal);
+        EXPECT_EQ(testing_support::Snapshot(dir.path()), locked);
+        EXPECT_EQ(outputs_at_root(before.files), root_before);
+    }
 }
 
 // To Windows a ':' in a name is a drive or a stream: a blob folder whose
