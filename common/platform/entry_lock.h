@@ -13,8 +13,9 @@
 // POSIX: the file is opened relative to the folder (never through a link,
 // never a pipe or a device) and locked with flock, which belongs to the
 // open file, not to the process: a second acquire in the same process is
-// refused as well. A new file is made exclusively with mode 0644 (the umask
-// applies), so that whoever may read the folder may open it to lock it. An
+// refused as well. A new file is made exclusively and given mode 0644
+// whatever the umask, so that whoever may read the folder may open it to
+// lock it, also once a holder that was killed has left it. An
 // existing file that this user may not open for writing is opened for
 // reading, which flock needs no more than; one this user may not open at
 // all counts as held. A file this object made but could not lock is removed

@@ -225,21 +225,25 @@ TEST(EntryLock, AHolderThatDiesHoldsNothing)
 #endif
 
 #ifndef _WIN32
-// A new lock file may be read by whoever may read the folder, so that a run
-// of another user can lock it too.
+// A new lock file may be read by whoever may read the folder, whatever the
+// umask, so that a run of another user can lock it too, also after a holder
+// that was killed left it.
 TEST(EntryLock, MakesItsFileReadableByAll)
 {
-    TempDir dir;
-    Platform::Folder folder;
-    ASSERT_TRUE(folder.Open(dir.path().string(), true));
-    const mode_t earlier = umask(022);
-    Platform::EntryLock lock;
-    const std::string answer = attempt(lock, folder, ".set.lock");
-    umask(earlier);
-    ASSERT_EQ(answer, outcome(LockState::Held));
-    struct stat st;
-    ASSERT_EQ(stat(dir.file(".set.lock").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(0777)}) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+        TempDir dir;
+        Platform::Folder folder;
+        ASSERT_TRUE(folder.Open(dir.path().string(), true));
+        const mode_t earlier = umask(mask); // the process's: put back before anything can fail
+        Platform::EntryLock lock;
+        const std::string answer = attempt(lock, folder, ".set.lock");
+        umask(earlier);
+        ASSERT_EQ(answer, outcome(LockState::Held));
+        struct stat st;
+        ASSERT_EQ(stat(dir.file(".set.lock").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
 }
 
 // The text that attempts gives when run as the user nobody, in a child
