@@ -294,6 +294,12 @@ TEST(EntryLock, LockFilesOfAnotherUser)
          outcome(LockState::Taken, EWOULDBLOCK)},
         {"not readable", fs::perms::all, 0600, outcome(LockState::Taken, EWOULDBLOCK), ""},
         {"folder not writable", static_cast<fs::perms>(0755), -1, outcome(LockState::ReadOnly, EACCES), ""},
+        // Taking the lock lists nothing: a folder that may be searched but
+        // not listed is as good as any.
+        {"folder not listable", static_cast<fs::perms>(0733), -1, outcome(LockState::Held),
+         outcome(LockState::Taken, EWOULDBLOCK)},
+        {"folder only searchable", static_cast<fs::perms>(0711), -1, outcome(LockState::ReadOnly, EACCES),
+         ""},
         {"folder not searchable", static_cast<fs::perms>(0744), -1, outcome(LockState::Failed, EACCES), ""},
     };
     for (const Case &c : cases) {
