@@ -239,7 +239,7 @@ public:
     // was, or, when an earlier file cannot be put back (the message says
     // so), a set that the next conversion completes from its record; a kill
     // at any moment leaves what the next conversion puts right. It begins
-    // by taking the set (KidsODBSetGuard: its lock, then the recovery of
+    // by taking the set (KidsODBSetGuard: its locks, then the recovery of
     // what a stopped run left of it) and holds it until it returns.
     bool DecompileToFile(const std::string &path, bool show_error = true, bool build_path = false) override;
     // Sets the blob directory from the XML path, takes the set as

@@ -23,17 +23,51 @@ bool cannot_take(const std::string &lock_path)
     return false;
 }
 
-// Takes the lock of the set of the XML file at path into lock; false after
-// a message when the set is not to be converted. True with *state Held, or
-// with the state in which the run goes on without the lock: NoLocks where
-// the file system has no locks at all, ReadOnly where the folder takes no
-// new file (so that no run of ours can change the set there either; also
-// when the folder is missing, where there is no set to mix). Anything
-// else refuses the set: a lock that cannot be had is what would let two
-// runs work on the set at once, and the second "recover" the record of the
-// first one's live work.
-bool take_lock(Platform::EntryLock &lock, const std::string &path, Platform::LockState *state)
+// Takes the lock at lock_path (its name starting at split) in folder into
+// lock; false after a message when the set is not to be converted, busy
+// being the message for a lock that another run holds. True with *state
+// Held, or with the state in which the run goes on without the lock:
+// NoLocks where the file system has no locks at all, ReadOnly where the
+// folder takes no new file (so that no run of ours can change the set there
+// either). Anything else refuses the set: a lock that cannot be had is what
+// would let two runs work on the set at once, and the second "recover" the
+// record of the first one's live work.
+bool take_lock(Platform::EntryLock &lock, const Platform::Folder &folder, const std::string &lock_path,
+               size_t split, const std::string &busy, Platform::LockState *state)
 {
+    *state = lock.TryAcquire(folder, lock_path.substr(split));
+    switch (*state) {
+    case Platform::LockState::Held:
+    case Platform::LockState::NoLocks:
+    case Platform::LockState::ReadOnly:
+        return true;
+    case Platform::LockState::Taken:
+        DebugPrintf("%s", busy.c_str());
+        return false;
+    case Platform::LockState::NotAFile:
+        DebugPrintf("The hidden file \"%s\" is not a lock file of this program; it was left as it is, and "
+                    "the set is not converted until it is removed.\n",
+                    lock_path.c_str());
+        return false;
+    case Platform::LockState::Failed:
+        break;
+    }
+    return cannot_take(lock_path);
+}
+
+// Takes the locks of the set of the XML file at path, whose blob folder is
+// blob_dir, into file_lock and folder_lock, each as take_lock says; false
+// after a message when the set is not to be converted. The XML file's lock
+// keeps the runs of this set apart, the blob folder's every run of a set
+// that uses that folder (XML files whose suffixes differ only in letter
+// case share it); both stand beside the XML file. True with *state Held
+// when every lock that applies is held; ReadOnly when either lock is, or
+// the XML file's folder is missing (*error then says why); NoLocks when
+// the file system has no locks, or path ends in no single entry name.
+bool take_locks(Platform::EntryLock &file_lock, Platform::EntryLock &folder_lock, const std::string &path,
+                const std::string &blob_dir, Platform::LockState *state, int *error)
+{
+    *error = 0;
     const size_t split = Platform::FolderPartLength(path);
     if (!Platform::IsSingleName(path.substr(split))) {
         // No name of a file in a folder (on Windows one holding ':'): no set
@@ -47,27 +81,30 @@ bool take_lock(Platform::EntryLock &lock, const std::string &path, Platform::Loc
     if (!folder.Open(path.substr(0, split), false)) {
         if (errno != ENOENT && errno != ENOTDIR)
             return cannot_take(lock_path);
+        *error = errno;
         *state = Platform::LockState::ReadOnly; // the conversion reports what it finds
         return true;
     }
-    *state = lock.TryAcquire(folder, lock_path.substr(split));
-    switch (*state) {
-    case Platform::LockState::Held:
-    case Platform::LockState::NoLocks:
-    case Platform::LockState::ReadOnly:
+    const std::string busy = "The file \"" + path + "\" is being converted by another run.\n";
+    if (!take_lock(file_lock, folder, lock_path, split, busy, state))
+        return false;
+    if (*state == Platform::LockState::ReadOnly)
+        *error = errno;
+    // A blob folder that cannot be used is never read nor written.
+    if (kidsodb_blob_folder_refusal(blob_dir) != nullptr)
         return true;
-    case Platform::LockState::Taken:
-        DebugPrintf("The file \"%s\" is being converted by another run.\n", path.c_str());
+    const std::string folder_lock_file = Utils::FileSet::SetFilePath(blob_dir, "lock");
+    const std::string folder_lock_path =
+        path.substr(0, split) + folder_lock_file.substr(Platform::FolderPartLength(folder_lock_file));
+    const std::string folder_busy = "The blob directory \"" + blob_dir + "\" is being used by another run.\n";
+    Platform::LockState folder_state;
+    if (!take_lock(folder_lock, folder, folder_lock_path, split, folder_busy, &folder_state))
         return false;
-    case Platform::LockState::NotAFile:
-        DebugPrintf("The hidden file \"%s\" is not a lock file of this program; it was left as it is, and "
-                    "the set is not converted until it is removed.\n",
-                    lock_path.c_str());
-        return false;
-    case Platform::LockState::Failed:
-        break;
+    if (folder_state == Platform::LockState::ReadOnly && *state != Platform::LockState::ReadOnly) {
+        *error = errno;
+        *state = Platform::LockState::ReadOnly;
     }
-    return cannot_take(lock_path);
+    return true;
 }
 
 // The failure of a recovery that could not put right what a stopped run
@@ -148,11 +185,12 @@ bool no_record(const std::string &path, int lock_error)
 bool KidsODBSetGuard::Take(const std::string &path, const std::string &blob_dir)
 {
     Platform::LockState state;
-    if (!take_lock(lock_, path, &state))
+    int lock_error;
+    if (!take_locks(file_lock_, folder_lock_, path, blob_dir, &state, &lock_error))
         return false;
     // Without the lock, recovery runs only where the file system has no
     // locks at all (NoLocks), as it did before there was one.
     if (state == Platform::LockState::ReadOnly)
-        return no_record(path, errno);
+        return no_record(path, lock_error);
     return recover(path, blob_dir);
 }

@@ -7,23 +7,29 @@
 // when its holder's process ends in any way, so a kill never leaves it
 // held. A file left by a holder that was killed is taken over by the next
 // holder, which removes it when it lets go. Nothing but a regular file is
-// ever taken, opened or changed: whatever else stands at the name is left
-// as it is.
+// ever taken or changed: whatever else stands at the name is left as it is,
+// also one put there between the look at the name and the open (which may
+// then open it, never following a link, and closes it untouched).
 //
 // POSIX: the file is opened relative to the folder (never through a link,
 // never a pipe or a device) and locked with flock, which belongs to the
 // open file, not to the process: a second acquire in the same process is
-// refused as well. A new file is made exclusively with mode 0644 (the umask
-// applies), so that whoever may read the folder may open it to lock it. An
+// refused as well. A new file is made exclusively and given mode 0644
+// whatever the umask, so that whoever may read the folder may open it to
+// lock it, also once a holder that was killed has left it. An
 // existing file that this user may not open for writing is opened for
 // reading, which flock needs no more than; one this user may not open at
 // all counts as held. A file this object made but could not lock is removed
 // again, unless another holder locked it first.
-// Windows: the file is held open without any sharing and made to be
-// deleted when closed, which the system also does for a process that dies.
-// An existing file that may not be deleted by us (read-only, or denied by
-// its permissions) is held open for reading without any sharing instead,
-// and stays when let go. Windows always has this lock: never NoLocks.
+// Windows: the file is held open without any sharing and deleted when
+// closed, which the system also does for a process that dies. A new file is
+// made exclusively to be deleted when closed; an existing one is opened
+// without following a reparse point, and marked to be deleted only once
+// the handle shows a regular file. An existing file that may not be
+// deleted by us (read-only, or denied by its permissions) is held open
+// without any sharing all the same (for reading only, where its
+// permissions deny the delete), and stays when let go. Windows always has
+// this lock: never NoLocks.
 
 #include <cstdint>
 #include <string>
@@ -52,9 +58,10 @@ public:
     // Takes the lock named name in folder, making the file when missing;
     // another lock held by this object is let go first. errno is set for
     // every state but Held:
-    //   Taken: EWOULDBLOCK (never EBUSY); on Windows also when the file
-    //     stays denied to us over a few tries, as one whose holder has just
-    //     let it go is for a moment.
+    //   Taken: EWOULDBLOCK (never EBUSY); on Windows also when the file is
+    //     marked by its holder to be deleted (which denies every open), and
+    //     when it stays denied to us over a few tries, as one whose holder
+    //     has just let it go is for a moment.
     //   NotAFile: ELOOP for a link (on Windows any reparse point), EISDIR
     //     for a folder, EINVAL for a pipe, a device or a socket, as the
     //     folder handle answers for them.

@@ -55,8 +55,9 @@ public:
     // refuse_link a link at path itself is refused (ELOOP), never followed;
     // the folders on the way to it are followed as the system follows them.
     // Anything but a folder is refused with ENOTDIR (ENOENT on Windows, as
-    // its own calls answer for a file taken as a folder). False with errno
-    // set.
+    // its own calls answer for a file taken as a folder). Where the system
+    // opens a folder for searching alone (Linux), no right to list it is
+    // needed: only List asks for that. False with errno set.
     bool Open(const std::string &path, bool refuse_link);
 
     // Lets the folder go; on Windows it may be removed or renamed again.

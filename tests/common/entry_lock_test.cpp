@@ -225,21 +225,25 @@ TEST(EntryLock, AHolderThatDiesHoldsNothing)
 #endif
 
 #ifndef _WIN32
-// A new lock file may be read by whoever may read the folder, so that a run
-// of another user can lock it too.
+// A new lock file may be read by whoever may read the folder, whatever the
+// umask, so that a run of another user can lock it too, also after a holder
+// that was killed left it.
 TEST(EntryLock, MakesItsFileReadableByAll)
 {
-    TempDir dir;
-    Platform::Folder folder;
-    ASSERT_TRUE(folder.Open(dir.path().string(), true));
-    const mode_t earlier = umask(022);
-    Platform::EntryLock lock;
-    const std::string answer = attempt(lock, folder, ".set.lock");
-    umask(earlier);
-    ASSERT_EQ(answer, outcome(LockState::Held));
-    struct stat st;
-    ASSERT_EQ(stat(dir.file(".set.lock").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(0777)}) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+        TempDir dir;
+        Platform::Folder folder;
+        ASSERT_TRUE(folder.Open(dir.path().string(), true));
+        const mode_t earlier = umask(mask); // the process's: put back before anything can fail
+        Platform::EntryLock lock;
+        const std::string answer = attempt(lock, folder, ".set.lock");
+        umask(earlier);
+        ASSERT_EQ(answer, outcome(LockState::Held));
+        struct stat st;
+        ASSERT_EQ(stat(dir.file(".set.lock").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
 }
 
 // The text that attempts gives when run as the user nobody, in a child
@@ -290,6 +294,12 @@ TEST(EntryLock, LockFilesOfAnotherUser)
          outcome(LockState::Taken, EWOULDBLOCK)},
         {"not readable", fs::perms::all, 0600, outcome(LockState::Taken, EWOULDBLOCK), ""},
         {"folder not writable", static_cast<fs::perms>(0755), -1, outcome(LockState::ReadOnly, EACCES), ""},
+        // Taking the lock lists nothing: a folder that may be searched but
+        // not listed is as good as any.
+        {"folder not listable", static_cast<fs::perms>(0733), -1, outcome(LockState::Held),
+         outcome(LockState::Taken, EWOULDBLOCK)},
+        {"folder only searchable", static_cast<fs::perms>(0711), -1, outcome(LockState::ReadOnly, EACCES),
+         ""},
         {"folder not searchable", static_cast<fs::perms>(0744), -1, outcome(LockState::Failed, EACCES), ""},
     };
     for (const Case &c : cases) {

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "common/platform/entry_lock.h"
+#include "common/utils/file_set.h"
 #include "e2e/blob_set_support.h"
 #include "e2e/cli_runner.h"
 #include "support/sample_files.h"
@@ -84,14 +85,13 @@ private:
     pid_t helper_ = -1;
 };
 
-// Holds the lock of the set of the XML file xml_name in dir as another run
-// of the program under test would, until it goes: the same lock from here
-// for the Linux programs, the lock file held open without sharing by the
-// helper for the Windows ones.
+// Holds the lock lock_name in dir (of a set, or of a blob folder) as
+// another run of the program under test would, until it goes: the same
+// lock from here for the Linux programs, the lock file held open without
+// sharing by the helper for the Windows ones.
 class OtherRun {
 public:
-    OtherRun(const TempDir &dir, const std::string &xml_name)
-        : dir_(dir), lock_name_("." + xml_name + ".lock")
+    OtherRun(const TempDir &dir, const std::string &lock_name) : dir_(dir), lock_name_(lock_name)
     {
         if (e2e::WindowsPrograms()) {
             dir.write(lock_name_, "");
@@ -447,48 +447,72 @@ TEST(BlobSet, UnusableRecordIsNamedAndLeftAlone)
     }
 }
 
-// While another run holds a set, a decompile and a compile of it are each
-// refused at once and change no file; a set of another name converts as
+// While another run holds a set, or the blob folder of the set (as a run of
+// an XML file whose suffix differs only in letter case does: it uses the
+// same folder), a decompile and a compile of it are each refused at once
+// and change no file; a set of another name and blob folder converts as
 // ever meanwhile.
 TEST(BlobSet, SetHeldByAnotherRunIsRefused)
 {
     const std::string earlier = e2e::BlobsDatabase(20, 'o');
     const std::string other = e2e::BlobsDatabase(20, 'x');
-    TempDir dir;
-    dir.write("db.kidsobjdb", earlier);
-    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
-    dir.write("db.kidsobjdb", e2e::BlobsDatabase(20, 'n'));
-    dir.write("db2.kidsobjdb", other);
-
-    OtherRun holder(dir, "db.kidsobjdb.xml");
-    ASSERT_TRUE(holder.Held());
-    const std::map<std::string, std::string> before = testing_support::Snapshot(dir.path());
-    const std::string refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
-    struct Case {
-        const char *input;
+    const std::string set_refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
+    const std::string folder_refusal = "The blob directory \"./db\" is being used by another run.\n";
+    struct Input {
+        const char *name;
         std::string out;
-        std::string err;
+        std::string err; // before the refusal
+        const char *failure;
     };
-    const Case cases[] = {
-        {"db.kidsobjdb", "1 objects read.\n", e2e::kNoNamesFile + refusal + "Decompilation failed.\n"},
-        {"db.kidsobjdb.xml", "", refusal + "Compilation failed.\n"},
+    const Input decompile = {"db.kidsobjdb", "1 objects read.\n", e2e::kNoNamesFile,
+                             "Decompilation failed.\n"};
+    const Input compile = {"db.kidsobjdb.xml", "", "", "Compilation failed.\n"};
+    struct Holder {
+        const char *lock;
+        std::string refusal;
+        std::vector<Input> inputs;
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.input);
-        e2e::RunResult run = e2e::Run(e2e::Converter(), {c.input}, dir.path().string());
-        EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.out, c.out + e2e::kPrompt);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(testing_support::Snapshot(dir.path()), before);
+    std::vector<Holder> holders = {{e2e::kLockName, set_refusal, {decompile, compile}},
+                                   {e2e::kFolderLockName, folder_refusal, {decompile, compile}}};
+    if (!e2e::WindowsPrograms()) {
+        // Where names keep their letter case, the XML files of either suffix
+        // case are two files; a run of either is refused alike.
+        holders.back().inputs.push_back(
+            {"db.KIDSOBJDB", "1 objects read.\n", e2e::kNoNamesFile, "Decompilation failed.\n"});
+        holders.back().inputs.push_back({"db.KIDSOBJDB.xml", "", "", "Compilation failed.\n"});
     }
+    for (const Holder &h : holders) {
+        SCOPED_TRACE(std::string("held: ") + h.lock);
+        TempDir dir;
+        dir.write("db.kidsobjdb", earlier);
+        ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).exit_code, 0);
+        dir.write("db.kidsobjdb", e2e::BlobsDatabase(20, 'n'));
+        dir.write("db2.kidsobjdb", other);
+        if (!e2e::WindowsPrograms()) {
+            dir.write("db.KIDSOBJDB", e2e::BlobsDatabase(20, 'n'));
+            fs::copy_file(dir.path() / "db.kidsobjdb.xml", dir.path() / "db.KIDSOBJDB.xml");
+        }
 
-    e2e::RunResult run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb"}, dir.path().string());
-    EXPECT_EQ(run.out, e2e::kDecompiled + std::string(e2e::kPrompt));
-    fs::remove(dir.path() / "db2.kidsobjdb");
-    run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb.xml"}, dir.path().string());
-    EXPECT_EQ(run.out, e2e::kCompiled + std::string(e2e::kPrompt));
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(dir.read("db2.kidsobjdb"), other);
+        OtherRun holder(dir, h.lock);
+        ASSERT_TRUE(holder.Held());
+        const std::map<std::string, std::string> before = testing_support::Snapshot(dir.path());
+        for (const Input &input : h.inputs) {
+            SCOPED_TRACE(input.name);
+            e2e::RunResult run = e2e::Run(e2e::Converter(), {input.name}, dir.path().string());
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(run.out, input.out + e2e::kPrompt);
+            EXPECT_EQ(run.err, input.err + h.refusal + input.failure);
+            EXPECT_EQ(testing_support::Snapshot(dir.path()), before);
+        }
+
+        e2e::RunResult run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb"}, dir.path().string());
+        EXPECT_EQ(run.out, e2e::kDecompiled + std::string(e2e::kPrompt));
+        fs::remove(dir.path() / "db2.kidsobjdb");
+        run = e2e::Run(e2e::Converter(), {"db2.kidsobjdb.xml"}, dir.path().string());
+        EXPECT_EQ(run.out, e2e::kCompiled + std::string(e2e::kPrompt));
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir.read("db2.kidsobjdb"), other);
+    }
 }
 
 namespace {
@@ -512,7 +536,8 @@ std::string count_and_first(const std::vector<std::string> &names)
 // Reads the inotify events of dir and of its blob folder db (which exists)
 // from a thread of its own while runs go, so that no event is lost: the
 // life of the decompile's record (made or renamed into place, then removed
-// or renamed away) and the reads of the visible files of the set (the XML
+// or renamed away; named after the XML file it writes, decompiled_xml) and
+// the reads of the visible files of the set that is compiled (the XML
 // file db.kidsobjdb.xml and the visible files in db): read (IN_ACCESS)
 // through a file opened for reading only (closed with IN_CLOSE_NOWRITE).
 // That tells the compile's reads from what a decompile does to the files it
@@ -522,7 +547,8 @@ std::string count_and_first(const std::vector<std::string> &names)
 // they happened.
 class SetWatch {
 public:
-    explicit SetWatch(const TempDir &dir)
+    SetWatch(const TempDir &dir, const std::string &decompiled_xml)
+        : record_name_(Utils::FileSet::RecordPath(decompiled_xml))
     {
         inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (inotify_ < 0 || pipe(stop_) != 0) {
@@ -592,7 +618,7 @@ private:
             return;
         const std::string name = event.name;
         const bool in_blobs = event.wd == blob_watch_;
-        if (!in_blobs && name == ".db.kidsobjdb.xml.commit") {
+        if (!in_blobs && name == record_name_) {
             if (event.mask & (IN_CREATE | IN_MOVED_TO))
                 record_ = events_.record_seen = true;
             if (event.mask & (IN_DELETE | IN_MOVED_FROM))
@@ -616,6 +642,7 @@ private:
             read_.erase(path);
     }
 
+    const std::string record_name_;
     int inotify_ = -1;
     int stop_[2] = {-1, -1};
     int folder_watch_ = -1;
@@ -634,7 +661,10 @@ private:
 // comes second is refused, and the compiled database is the whole earlier
 // set or the whole new one, never a mix of the two. The runs never overlap:
 // no file of the set is read while the decompile replaces the set (while
-// its record exists), which neither run does alone.
+// its record exists), which neither run does alone. The same holds for two
+// sets that share the blob folder, XML files whose suffixes differ only in
+// letter case: the compile of one and the decompile into the other (two
+// files where names keep their case) are kept apart by the folder's lock.
 TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
 {
     // Big enough that each run holds the set far longer than the two take
@@ -647,74 +677,90 @@ TEST(BlobSet, CompileAndDecompileOfOneSetAtOnce)
     ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
     reference.write("db.kidsobjdb", newer);
 
-    {
-        SCOPED_TRACE("each run alone");
-        TempDir dir;
-        e2e::CopyFolder(reference, dir);
-        SetWatch decompile_watch(dir);
-        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string()).out,
-                  e2e::kDecompiled + std::string(e2e::kPrompt));
-        const SetEvents &decompile = decompile_watch.Stop();
-        ASSERT_EQ(decompile.error, "");
-        EXPECT_TRUE(decompile.record_seen);
-        EXPECT_TRUE(decompile.read_in_record.empty()) << count_and_first(decompile.read_in_record);
-        SetWatch compile_watch(dir);
-        EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string()).out,
-                  e2e::kCompiled + std::string(e2e::kPrompt));
-        const SetEvents &compile = compile_watch.Stop();
-        ASSERT_EQ(compile.error, "");
-        EXPECT_TRUE(compile.visible_read);
-        EXPECT_FALSE(compile.record_seen);
-    }
-
-    const std::string refusal = "The file \"db.kidsobjdb.xml\" is being converted by another run.\n";
-    const int kRounds = e2e::WindowsPrograms() ? 3 : 6;
-    for (int round = 0; round < kRounds; round++) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        TempDir dir;
-        e2e::CopyFolder(reference, dir);
-        auto run = [&](const char *input) {
-            return std::async(std::launch::async, [&dir, input] {
-                return e2e::Run(e2e::Converter(), {input}, dir.path().string());
-            });
-        };
-        SetWatch watch(dir);
-        std::future<e2e::RunResult> compile = run("db.kidsobjdb.xml");
-        std::future<e2e::RunResult> decompile = run("db.kidsobjdb");
-        const e2e::RunResult compiled = compile.get();
-        const e2e::RunResult decompiled = decompile.get();
-        const SetEvents &seen = watch.Stop();
-        ASSERT_EQ(seen.error, "");
-        EXPECT_TRUE(seen.read_in_record.empty()) << "files of the set read while the decompile replaced it: "
-                                                 << count_and_first(seen.read_in_record);
-
-        const bool compile_ok = compiled.out == e2e::kCompiled + std::string(e2e::kPrompt);
-        const bool decompile_ok = decompiled.out == e2e::kDecompiled + std::string(e2e::kPrompt);
-        EXPECT_TRUE(compile_ok || decompile_ok) << "compile:\n"
-                                                << compiled.err << "decompile:\n"
-                                                << decompiled.err;
-        if (compile_ok && !decompile_ok) {
-            EXPECT_EQ(compiled.err, "");
-            EXPECT_EQ(decompiled.err, e2e::kNoNamesFile + refusal + "Decompilation failed.\n");
-        } else if (decompile_ok && !compile_ok) {
-            EXPECT_EQ(compiled.err, refusal + "Compilation failed.\n");
-            EXPECT_EQ(decompiled.err, e2e::kNoNamesFile);
+    // The compile is always of db.kidsobjdb.xml, with the blob folder db.
+    struct Pair {
+        const char *decompiled; // the input of the decompile
+        std::string refusal;    // of the run that comes second
+    };
+    std::vector<Pair> pairs = {
+        {"db.kidsobjdb", "The file \"db.kidsobjdb.xml\" is being converted by another run.\n"}};
+    if (!e2e::WindowsPrograms())
+        pairs.push_back({"db.KIDSOBJDB", "The blob directory \"./db\" is being used by another run.\n"});
+    for (const Pair &pair : pairs) {
+        SCOPED_TRACE(std::string("the decompile of ") + pair.decompiled);
+        const std::string decompiled_xml = pair.decompiled + std::string(".xml");
+        {
+            SCOPED_TRACE("each run alone");
+            TempDir dir;
+            e2e::CopyFolder(reference, dir);
+            dir.write(pair.decompiled, newer);
+            SetWatch decompile_watch(dir, decompiled_xml);
+            EXPECT_EQ(e2e::Run(e2e::Converter(), {pair.decompiled}, dir.path().string()).out,
+                      e2e::kDecompiled + std::string(e2e::kPrompt));
+            const SetEvents &decompile = decompile_watch.Stop();
+            ASSERT_EQ(decompile.error, "");
+            EXPECT_TRUE(decompile.record_seen);
+            EXPECT_TRUE(decompile.read_in_record.empty()) << count_and_first(decompile.read_in_record);
+            SetWatch compile_watch(dir, decompiled_xml);
+            EXPECT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string()).out,
+                      e2e::kCompiled + std::string(e2e::kPrompt));
+            const SetEvents &compile = compile_watch.Stop();
+            ASSERT_EQ(compile.error, "");
+            EXPECT_TRUE(compile.visible_read);
+            EXPECT_FALSE(compile.record_seen);
         }
-        // The winner's outcome: the earlier set compiled, or the new
-        // database decompiled into the set; both, when one run ended before
-        // the other began, each whole.
-        const std::string compiled_bytes = dir.read("db.kidsobjdb");
-        EXPECT_TRUE(compiled_bytes == earlier || compiled_bytes == newer) << "a mixed set";
-        fs::remove(dir.path() / "db.kidsobjdb");
-        e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
-        EXPECT_EQ(again.out, e2e::kCompiled + std::string(e2e::kPrompt));
-        const std::string set_bytes = dir.read("db.kidsobjdb");
-        if (compile_ok != decompile_ok) {
-            EXPECT_TRUE(set_bytes == (decompile_ok ? newer : earlier)) << "a mixed set";
-        } else {
-            EXPECT_TRUE(set_bytes == earlier || set_bytes == newer) << "a mixed set";
+
+        const int kRounds = e2e::WindowsPrograms() ? 3 : 6;
+        for (int round = 0; round < kRounds; round++) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            TempDir dir;
+            e2e::CopyFolder(reference, dir);
+            dir.write(pair.decompiled, newer);
+            auto run = [&dir](const char *input) {
+                return std::async(std::launch::async, [&dir, input] {
+                    return e2e::Run(e2e::Converter(), {input}, dir.path().string());
+                });
+            };
+            SetWatch watch(dir, decompiled_xml);
+            std::future<e2e::RunResult> compile = run("db.kidsobjdb.xml");
+            std::future<e2e::RunResult> decompile = run(pair.decompiled);
+            const e2e::RunResult compiled = compile.get();
+            const e2e::RunResult decompiled = decompile.get();
+            const SetEvents &seen = watch.Stop();
+            ASSERT_EQ(seen.error, "");
+            EXPECT_TRUE(seen.read_in_record.empty())
+                << "files of the set read while the decompile replaced it: "
+                << count_and_first(seen.read_in_record);
+
+            const bool compile_ok = compiled.out == e2e::kCompiled + std::string(e2e::kPrompt);
+            const bool decompile_ok = decompiled.out == e2e::kDecompiled + std::string(e2e::kPrompt);
+            EXPECT_TRUE(compile_ok || decompile_ok) << "compile:\n"
+                                                    << compiled.err << "decompile:\n"
+                                                    << decompiled.err;
+            if (compile_ok && !decompile_ok) {
+                EXPECT_EQ(compiled.err, "");
+                EXPECT_EQ(decompiled.err, e2e::kNoNamesFile + pair.refusal + "Decompilation failed.\n");
+            } else if (decompile_ok && !compile_ok) {
+                EXPECT_EQ(compiled.err, pair.refusal + "Compilation failed.\n");
+                EXPECT_EQ(decompiled.err, e2e::kNoNamesFile);
+            }
+            // The winner's outcome: the earlier set compiled, or the new
+            // database decompiled into the blob folder (and an XML file
+            // that differs from the earlier one in no byte); both, when one
+            // run ended before the other began, each whole.
+            const std::string compiled_bytes = dir.read("db.kidsobjdb");
+            EXPECT_TRUE(compiled_bytes == earlier || compiled_bytes == newer) << "a mixed set";
+            fs::remove(dir.path() / "db.kidsobjdb");
+            e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
+            EXPECT_EQ(again.out, e2e::kCompiled + std::string(e2e::kPrompt));
+            const std::string set_bytes = dir.read("db.kidsobjdb");
+            if (compile_ok != decompile_ok) {
+                EXPECT_TRUE(set_bytes == (decompile_ok ? newer : earlier)) << "a mixed set";
+            } else {
+                EXPECT_TRUE(set_bytes == earlier || set_bytes == newer) << "a mixed set";
+            }
+            EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
         }
-        EXPECT_EQ(testing_support::HiddenNames(dir), std::vector<std::string>{});
     }
 }
 

@@ -35,8 +35,13 @@ const char kStopped[] =
     "complete.\n";
 const char kCannotTell[] = "Whether an earlier conversion of \"db.kidsobjdb.xml\" was stopped before it was "
                            "complete cannot be told, so nothing was changed.\n";
-const char kLockNotTaken[] =
-    "The lock \".db.kidsobjdb.xml.lock\" of the set cannot be taken, so the set is not converted.\n";
+// What a run says that cannot take the lock of the set, or of its blob
+// folder, before the reason.
+std::string lock_not_taken(const char *name)
+{
+    return std::string("The lock \"") + name +
+           "\" of the set cannot be taken, so the set is not converted.\n";
+}
 
 // The folder of a decompile of BlobsDatabase(kBlobs, 'n') over the set of
 // BlobsDatabase(kBlobs, 'o') killed in its commit, with some blob files of the
@@ -158,14 +163,15 @@ TEST(BlobSetRecovery, FailingCallWhileACommitStoppedHalfWayIsCompleted)
         EXPECT_TRUE(dir.read("db.kidsobjdb") == killed.before) << "the database changed";
         // The program ran (the loader did not stop it) and the record stays:
         // the completion of the stopped set failed, the look for its record
-        // could not tell, or the lock that comes before it could not be
-        // taken; each says so, with the reason.
+        // could not tell, or a lock that comes before it could not be taken;
+        // each says so, with the reason.
         if (run.out.find(e2e::kPrompt) != std::string::npos && dir.exists(".db.kidsobjdb.xml.commit")) {
             const std::string reason =
                 std::string("Error given by the system: ") + std::strerror(c.error) + "\n";
             EXPECT_TRUE(run.err.find(kStopped + reason) != std::string::npos ||
                         run.err.find(kCannotTell + reason) != std::string::npos ||
-                        run.err.find(kLockNotTaken + reason) != std::string::npos)
+                        run.err.find(lock_not_taken(e2e::kLockName) + reason) != std::string::npos ||
+                        run.err.find(lock_not_taken(e2e::kFolderLockName) + reason) != std::string::npos)
                 << run.err;
         }
         e2e::RunResult again = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string());
@@ -235,7 +241,7 @@ TEST(BlobSetRecovery, FailingCallWhileADecompileCommitsGivesOneWholeSet)
             "\nstdout: " + run.out + "\nstderr: " + run.err + "\nleft:" + listing(set.dir);
 
         if (c.progress || run.out.find("File successfully decompiled.\n") != std::string::npos) {
-            // Nothing hidden is left but the lock, or the record (saying
+            // Nothing hidden is left but the locks, or the record (saying
             // "commit") with the earlier files kept aside that could not be
             // removed, or alone when its own removal failed.
             const std::vector<std::string> hidden = e2e::HiddenButLock(set.dir);

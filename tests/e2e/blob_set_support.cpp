@@ -117,7 +117,8 @@ void AFewAtATime(size_t count, const std::function<void(size_t)> &each)
 std::vector<std::string> HiddenButLock(const testing_support::TempDir &dir)
 {
     std::vector<std::string> names = testing_support::HiddenNames(dir);
-    names.erase(std::remove(names.begin(), names.end(), kLockName), names.end());
+    for (const char *lock : {kLockName, kFolderLockName})
+        names.erase(std::remove(names.begin(), names.end(), lock), names.end());
     return names;
 }
 
@@ -138,8 +139,10 @@ bool EarlierSet::Unchanged(bool lock_may_stay) const
         if (!dir.exists(name) || dir.read(name) != bytes)
             return false;
     }
-    size_t lock = lock_may_stay && dir.exists(kLockName) ? 1 : 0;
-    return dir.list().size() == files.size() + 2 + lock; // the binary file and the blob folder
+    size_t locks = 0;
+    for (const char *lock : {kLockName, kFolderLockName})
+        locks += lock_may_stay && dir.exists(lock) ? 1 : 0;
+    return dir.list().size() == files.size() + 2 + locks; // the binary file and the blob folder
 }
 
 std::string EarlierSet::Compiled() const

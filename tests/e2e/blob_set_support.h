@@ -17,8 +17,10 @@
 
 namespace e2e {
 
-// The lock of the set db.kidsobjdb.xml.
+// The lock of the set db.kidsobjdb.xml, and the one of its blob folder db
+// (which every set that uses that folder takes).
 const char kLockName[] = ".db.kidsobjdb.xml.lock";
+const char kFolderLockName[] = ".db.lock";
 const char kCompiled[] = "File succesfully compiled.\n";
 const char kDecompiled[] = "1 objects read.\nFile successfully decompiled.\n";
 // What a conversion that fails half-way in its commit says.
@@ -76,8 +78,8 @@ std::vector<TracedCall> TraceCalls(const std::string &cwd, const std::vector<std
 // their own: for cases that share nothing.
 void AFewAtATime(size_t count, const std::function<void(size_t)> &each);
 
-// The hidden files in dir other than the lock, which a run leaves when its
-// removal fails and which holds nothing of the set.
+// The hidden files in dir other than the locks, which a run leaves when
+// their removal fails and which hold nothing of the set.
 std::vector<std::string> HiddenButLock(const testing_support::TempDir &dir);
 
 // A folder holding the whole set of a decompile of BlobsDatabase(count,
@@ -87,8 +89,8 @@ struct EarlierSet {
     explicit EarlierSet(int count);
 
     // True when every file of the earlier set is as it was, and nothing else
-    // was written (but the lock file, when lock_may_stay: a run whose
-    // removal of it failed leaves it).
+    // was written (but the lock files, when lock_may_stay: a run whose
+    // removal of one failed leaves it).
     bool Unchanged(bool lock_may_stay = false) const;
 
     // Compiles the XML file and tells which database it gives: "earlier",

@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::kLockName;
 using testing_support::Snapshot;
+using testing_support::TempDir;
 
 // A run of the program on one side of a set, and what it prints around the
 // message that refuses the set: on standard output and error before it,
@@ -181,6 +182,78 @@ TEST(SetLock, FolderThatTakesNoFileIsNotRecoveredWithoutTheLock)
             EXPECT_EQ(result.err, d.err + not_put_right + d.failure);
             EXPECT_EQ(Snapshot(set.dir.path()), before);
         }
+    }
+}
+
+// Runs as the user nobody (the tests run as root) on Linux: wine shows no
+// Windows permissions.
+bool can_run_as_another_user()
+{
+    return !e2e::WindowsPrograms() && geteuid() == 0;
+}
+
+// A folder that may be searched and written but not listed (a drop folder,
+// 0733): taking the lock needs no listing, so a decompile and a compile of
+// another user convert there as they would anywhere, and leave nothing
+// hidden.
+TEST(SetLock, FolderThatMayNotBeListedConverts)
+{
+    if (!can_run_as_another_user())
+        GTEST_SKIP() << "needs root, to run the program as another user, and the Linux programs";
+    e2e::RunOptions as_nobody;
+    as_nobody.unprivileged = true;
+    const std::string database = e2e::BlobsDatabase(3, 'o');
+    TempDir reference;
+    reference.write("db.kidsobjdb", database);
+    ASSERT_EQ(e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, reference.path().string()).exit_code, 0);
+
+    TempDir dir;
+    dir.write("db.kidsobjdb", database);
+    fs::permissions(dir.path(), static_cast<fs::perms>(0733));
+    e2e::RunResult decompile = e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, dir.path().string(), as_nobody);
+    EXPECT_EQ(decompile.out, e2e::kDecompiled + std::string(e2e::kPrompt));
+    EXPECT_EQ(decompile.err, e2e::kNoNamesFile);
+    fs::remove(dir.path() / "db.kidsobjdb"); // root's, which nobody may not replace
+    e2e::RunResult compile = e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, dir.path().string(), as_nobody);
+    EXPECT_EQ(compile.out, e2e::kCompiled + std::string(e2e::kPrompt));
+    EXPECT_EQ(compile.err, "");
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(Snapshot(dir.path()), Snapshot(reference.path()));
+}
+
+// A folder that this user may not write takes no lock file either: the run
+// goes on without the lock (no record stands there), and each direction
+// fails as the conversion itself does there, never with the lock's
+// message; nothing changes. Among them one that may be searched but not
+// listed (0511).
+TEST(SetLock, FolderThatTakesNoFileFailsAsTheConversionDoes)
+{
+    if (!can_run_as_another_user())
+        GTEST_SKIP() << "needs root, to run the program as another user, and the Linux programs";
+    e2e::RunOptions as_nobody;
+    as_nobody.unprivileged = true;
+    const std::string cannot_compile = "Cannot open for overwrite/create, the file \"db.kidsobjdb\"\nError "
+                                       "given by the system: Permission denied\nSave failed.\n";
+    const std::string cannot_decompile =
+        "Cannot open for overwrite/create, the file \"./db/0x00000abc_0x00001000.bin\"\nError given by the "
+        "system: Permission denied\nDecompilation of file \"db.kidsobjdb.xml\" failed.\nDecompilation "
+        "failed.\n";
+    for (int mode : {0555, 0511}) {
+        SCOPED_TRACE("folder mode 0" + std::to_string(mode / 64) + std::to_string(mode / 8 % 8) +
+                     std::to_string(mode % 8));
+        e2e::EarlierSet set(3);
+        const std::map<std::string, std::string> before = Snapshot(set.dir.path());
+        fs::permissions(set.dir.path(), static_cast<fs::perms>(mode));
+        e2e::RunResult decompile =
+            e2e::Run(e2e::Converter(), {"db.kidsobjdb"}, set.dir.path().string(), as_nobody);
+        e2e::RunResult compile =
+            e2e::Run(e2e::Converter(), {"db.kidsobjdb.xml"}, set.dir.path().string(), as_nobody);
+        fs::permissions(set.dir.path(), fs::perms::owner_all);
+        EXPECT_EQ(decompile.out, "1 objects read.\n" + std::string(e2e::kPrompt));
+        EXPECT_EQ(decompile.err, e2e::kNoNamesFile + cannot_decompile);
+        EXPECT_EQ(compile.out, e2e::kPrompt);
+        EXPECT_EQ(compile.err, cannot_compile);
+        EXPECT_EQ(Snapshot(set.dir.path()), before);
     }
 }
 

@@ -111,6 +111,12 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
             fd = openat(dir, entry, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
             if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
                 return LockState::ReadOnly;
+            // Readable by all whatever the umask: a file that a killed run
+            // left and another user could not open would count as held by
+            // that user for as long as it stays. A file system that keeps no
+            // modes refuses, and its files are as open as they will be.
+            if (fd >= 0)
+                fchmod(fd, 0644);
         } else {
             return LockState::Failed;
         }

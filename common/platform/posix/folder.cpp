@@ -19,6 +19,17 @@ namespace Platform {
 
 namespace {
 
+// The folder is only searched through its descriptor (every entry is
+// reached with the *at calls), never read: where the system can, it is
+// opened for that alone, so that a folder that may be searched and written
+// but not listed (a drop folder) is opened too. List opens it again for
+// reading, which listing needs.
+#ifdef O_PATH
+const int kFolderAccess = O_PATH;
+#else
+const int kFolderAccess = O_RDONLY;
+#endif
+
 int fd_of(intptr_t handle)
 {
     return static_cast<int>(handle);
@@ -68,7 +79,7 @@ bool Folder::Open(const std::string &path, bool refuse_link)
         name.pop_back();
     if (name.empty())
         name = ".";
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (refuse_link ? O_NOFOLLOW : 0);
+    int flags = kFolderAccess | O_DIRECTORY | O_CLOEXEC | (refuse_link ? O_NOFOLLOW : 0);
     int fd = open(name.c_str(), flags);
     if (fd < 0) {
         // One answer for a link (some systems say ENOTDIR or EMLINK) and for

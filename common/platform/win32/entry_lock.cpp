@@ -1,9 +1,13 @@
-// The lock as a file held open without any sharing and marked to be deleted
-// when its handle closes: while it is held every other open of it fails
-// with a sharing violation, and closing it (or the death of the process,
-// when the system closes its handles) removes it. A file that may not be
-// deleted by us is held open for reading without any sharing instead, which
-// keeps others away just as well; it stays when let go.
+// The lock as a file held open without any sharing and deleted when its
+// handle closes (or the process dies, when the system closes its handles):
+// while it is held every other open of it fails. A new file is made to be
+// deleted on close from the start. An existing one is opened as it is (a
+// reparse point never followed), and marked to be deleted only once the
+// handle shows a regular file, so that nothing else that a race puts at the
+// name is ever removed. While marked it is denied to every other open with
+// a status that says so (delete pending), which counts as held. A file that
+// may not be deleted by us is held open without any sharing all the same,
+// which keeps others away just as well; it stays when let go.
 #include "common/platform/entry_lock.h"
 
 #include <cerrno>
@@ -12,6 +16,10 @@
 
 #include "common/platform/win32/replace_path.h"
 #include "common/platform/win32/wide.h"
+
+// The status of the last failed system call of this thread, which tells
+// what its Windows error merges (ntdll, part of Windows).
+extern "C" NTSYSAPI LONG NTAPI RtlGetLastNtStatus(void);
 
 namespace Platform {
 
@@ -23,6 +31,11 @@ namespace {
 // many milliseconds apart, before it counts as held.
 const int kAttempts = 5;
 const DWORD kPauseMs = 20;
+
+// STATUS_DELETE_PENDING: the file is marked to be deleted once closed.
+const ULONG kDeletePending = 0xC0000056u;
+
+const DWORD kNoFollow = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
 HANDLE handle_of(intptr_t handle)
 {
@@ -43,20 +56,24 @@ int not_a_file_error(DWORD attributes)
     return 0;
 }
 
+// True when the call that just failed with error met the lock of another
+// holder: the file open without sharing, or marked by its holder to go
+// when it lets go, which only the status tells from a file denied to us.
+// Asked right after the failed call.
+bool is_held(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION ||
+           (error == ERROR_ACCESS_DENIED && static_cast<ULONG>(RtlGetLastNtStatus()) == kDeletePending);
+}
+
 // The attributes of the entry at path, and in *error the reason when there
-// are none.
-DWORD look(const std::wstring &path, DWORD *error)
+// are none; *held when the look met a holder's lock (is_held).
+DWORD look(const std::wstring &path, DWORD *error, bool *held)
 {
     DWORD attributes = GetFileAttributesW(path.c_str());
     *error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    *held = attributes == INVALID_FILE_ATTRIBUTES && is_held(*error);
     return attributes;
-}
-
-// True for the answers of a file that stands but is closed to us: denied
-// (also while it is on its way out), or held without sharing.
-bool is_closed(DWORD error)
-{
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
 } // namespace
@@ -70,29 +87,36 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
     for (int attempt = 0; attempt < kAttempts; attempt++) {
         if (attempt > 0)
             Sleep(kPauseMs);
-        // Looked at first: a link is never opened, since closing it would
-        // remove it, nor is a device. A look that cannot tell is no answer
-        // that the name is free.
+        // Looked at first, so that a link or a device is never opened. A
+        // look that cannot tell is no answer that the name is free.
         DWORD before_error;
-        DWORD before = look(path, &before_error);
+        bool held;
+        DWORD before = look(path, &before_error, &held);
         if (int error = not_a_file_error(before)) {
             errno = error;
             return LockState::NotAFile;
         }
-        if (before == INVALID_FILE_ATTRIBUTES && !IsMissingError(before_error) && !is_closed(before_error)) {
+        if (held) {
+            errno = EWOULDBLOCK;
+            return LockState::Taken;
+        }
+        if (before == INVALID_FILE_ATTRIBUTES && !IsMissingError(before_error) &&
+            before_error != ERROR_ACCESS_DENIED) {
             errno = ErrnoOf(before_error);
             return LockState::Failed;
         }
-        // Made exclusively when missing, and only opened when it stands:
-        // an open that may also make the file is granted the delete on
-        // close of a read-only file by some systems (wine).
+        // Made exclusively when missing, and then ours from the start: an
+        // exclusive create never opens what stands at the name. What stands
+        // there is only opened, and marked to go once it shows a regular
+        // file.
         const bool missing = before == INVALID_FILE_ATTRIBUTES && IsMissingError(before_error);
-        HANDLE handle = CreateFileW(
-            path.c_str(), GENERIC_READ | DELETE, 0, nullptr, missing ? CREATE_NEW : OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        bool to_mark = !missing;
+        HANDLE handle =
+            CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, missing ? CREATE_NEW : OPEN_EXISTING,
+                        missing ? kNoFollow | FILE_FLAG_DELETE_ON_CLOSE : kNoFollow, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
-            if (error == ERROR_SHARING_VIOLATION) {
+            if (is_held(error)) {
                 errno = EWOULDBLOCK;
                 return LockState::Taken;
             }
@@ -106,10 +130,14 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
             // either), one that may not be deleted by us, or nothing there
             // and a folder that takes no new file from us.
             DWORD after_error;
-            DWORD after = look(path, &after_error);
+            DWORD after = look(path, &after_error, &held);
             if (int refusal = not_a_file_error(after)) {
                 errno = refusal;
                 return LockState::NotAFile;
+            }
+            if (held) {
+                errno = EWOULDBLOCK;
+                return LockState::Taken;
             }
             if (after == INVALID_FILE_ATTRIBUTES) {
                 if (missing && IsMissingError(after_error)) {
@@ -118,11 +146,10 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
                 }
                 continue;
             }
-            handle = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            handle = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNoFollow, nullptr);
             if (handle == INVALID_HANDLE_VALUE) {
                 error = GetLastError();
-                if (error == ERROR_SHARING_VIOLATION) {
+                if (is_held(error)) {
                     errno = EWOULDBLOCK;
                     return LockState::Taken;
                 }
@@ -131,6 +158,7 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
                 errno = ErrnoOf(error);
                 return LockState::Failed;
             }
+            to_mark = false;
         }
         BY_HANDLE_FILE_INFORMATION info;
         if (!GetFileInformationByHandle(handle, &info)) {
@@ -138,12 +166,25 @@ LockState EntryLock::TryAcquire(const Folder &folder, const std::string &name)
             CloseHandle(handle);
             return LockState::Failed;
         }
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // Made since it was looked at; a link opened to be deleted goes
-            // as the handle closes.
+        if (int refusal = not_a_file_error(info.dwFileAttributes)) {
+            // Put there since it was looked at; never marked, so closed as
+            // it is.
             CloseHandle(handle);
-            errno = ELOOP;
+            errno = refusal;
             return LockState::NotAFile;
+        }
+        if (to_mark) {
+            FILE_DISPOSITION_INFO disposition = {TRUE};
+            if (!SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition))) {
+                const DWORD error = GetLastError();
+                if (error != ERROR_ACCESS_DENIED) {
+                    CloseHandle(handle);
+                    errno = ErrnoOf(error);
+                    return LockState::Failed;
+                }
+                // May not be deleted by us (read-only): held all the same,
+                // and it stays.
+            }
         }
         handle_ = reinterpret_cast<intptr_t>(handle);
         return LockState::Held;
@@ -156,7 +197,7 @@ void EntryLock::Release()
 {
     if (handle_ == kNone)
         return;
-    CloseHandle(handle_of(handle_)); // which removes the file, unless it was held for reading
+    CloseHandle(handle_of(handle_)); // which removes the file, unless it may not be deleted by us
     handle_ = kNone;
 }
 
