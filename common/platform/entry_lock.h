@@ -58,10 +58,10 @@ public:
     // Takes the lock named name in folder, making the file when missing;
     // another lock held by this object is let go first. errno is set for
     // every state but Held:
-    //   Taken: EWOULDBLOCK (never EBUSY); on Windows also when the file is
-    //     marked by its holder to be deleted (which denies every open), and
-    //     when it stays denied to us over a few tries, as one whose holder
-    //     has just let it go is for a moment.
+    //   Taken: EWOULDBLOCK (never EBUSY); on Windows also when the file
+    //     stays denied to us over a few tries: one marked by its holder to
+    //     be deleted denies every open, as one whose holder has just let it
+    //     go does for a moment.
     //   NotAFile: ELOOP for a link (on Windows any reparse point), EISDIR
     //     for a folder, EINVAL for a pipe, a device or a socket, as the
     //     folder handle answers for them.

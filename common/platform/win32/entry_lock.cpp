@@ -4,8 +4,8 @@
 // deleted on close from the start. An existing one is opened as it is (a
 // reparse point never followed), and marked to be deleted only once the
 // handle shows a regular file, so that nothing else that a race puts at the
-// name is ever removed. While marked it is denied to every other open with
-// a status that says so (delete pending), which counts as held. A file that
+// name is ever removed. While marked it is denied to every other open,
+// which counts as held once it stays so over a few tries. A file that
 // may not be deleted by us is held open without any sharing all the same,
 // which keeps others away just as well; it stays when let go.
 #include "common/platform/entry_lock.h"
@@ -17,10 +17,6 @@
 #include "common/platform/win32/replace_path.h"
 #include "common/platform/win32/wide.h"
 
-// The status of the last failed system call of this thread, which tells
-// what its Windows error merges (ntdll, part of Windows).
-extern "C" NTSYSAPI LONG NTAPI RtlGetLastNtStatus(void);
-
 namespace Platform {
 
 namespace {
@@ -31,9 +27,6 @@ namespace {
 // many milliseconds apart, before it counts as held.
 const int kAttempts = 5;
 const DWORD kPauseMs = 20;
-
-// STATUS_DELETE_PENDING: the file is marked to be deleted once closed.
-const ULONG kDeletePending = 0xC0000056u;
 
 const DWORD kNoFollow = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
@@ -57,13 +50,14 @@ int not_a_file_error(DWORD attributes)
 }
 
 // True when the call that just failed with error met the lock of another
-// holder: the file open without sharing, or marked by its holder to go
-// when it lets go, which only the status tells from a file denied to us.
-// Asked right after the failed call.
+// holder: the file open without sharing. A file marked by its holder to go
+// when it lets go is denied to every open, as one on its way out after its
+// holder let it go is for a moment (while another program, such as a virus
+// scanner, has it open): that denial is asked again, and counts as held
+// only when it stays.
 bool is_held(DWORD error)
 {
-    return error == ERROR_SHARING_VIOLATION ||
-           (error == ERROR_ACCESS_DENIED && static_cast<ULONG>(RtlGetLastNtStatus()) == kDeletePending);
+    return error == ERROR_SHARING_VIOLATION;
 }
 
 // The attributes of the entry at path, and in *error the reason when there
