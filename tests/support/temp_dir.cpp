@@ -88,7 +88,7 @@ std::map<std::string, std::string> Snapshot(const fs::path &root)
 {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        std::string &entry = entries[fs::relative(it->path(), root).generic_u8string()];
+        std::string &entry = entries[it->path().lexically_relative(root).generic_u8string()];
         fs::file_status status = it->symlink_status();
         if (fs::is_symlink(status))
             entry = "link to " + fs::read_symlink(it->path()).generic_u8string();
