@@ -8,15 +8,19 @@
 // sanitizers, without a tracer.
 //
 // While a hook is set, each call named below asks it first, once, with the
-// name the call acts on (the path for Open). The hook answers 0 to let the
+// name the call acts on (the folder's path for Open and List, the source
+// for Rename, else the entry's name). The hook answers 0 to let the
 // call go to the system, or the error the system is to be taken to have
 // given to the call's first system call: an errno value on POSIX, a
 // GetLastError code on Windows. That system call is then not made, and its
 // error goes through the very code that handles the system's own answer (on
 // Windows through the translation of system errors into errno, which a test
 // so exercises). A call that makes another one on its way asks for that one
-// too: on Windows KeepAside and RemoveEmptyFolder look at their entry with
-// Kind first, and on POSIX Remove asks Kind why a removal was refused.
+// too: on Windows KeepAside, RemoveEmptyFolder and CreateReplacement (when
+// it is to tell whether an entry stood) look at their entry with Kind first
+// and MayBeAliasOfOther searches as IsAliasOfOther does first; on POSIX
+// Remove asks Kind why a removal was refused. The lock (EntryLock) does not
+// ask the hook.
 //
 // For tests only. Not thread-safe: a hook is set and cleared while no other
 // thread uses the platform layer. Unset, it costs a call one test of a
