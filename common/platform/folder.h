@@ -12,7 +12,11 @@
 // Names are single components in UTF-8 (Platform::IsSingleName): every
 // function refuses any other name with EINVAL, before it touches anything,
 // so that no caller can reach outside the folder through a name. Functions
-// that fail leave the system's error number in errno.
+// that fail leave the system's error number in errno, and ENOENT only where
+// the system says that nothing stands at the name (on Windows
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND): any other failure, such as
+// a lost network path, tells nothing of what stands there. Tests make these
+// calls fail through common/platform/fault_injection.h.
 
 #include <cstdint>
 #include <cstdio>

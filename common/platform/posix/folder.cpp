@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/platform/fault_injection.h"
 #include "common/platform/posix/descriptors.h"
 #include "common/platform/posix/replace_at.h"
 
@@ -33,6 +34,18 @@ const int kFolderAccess = O_RDONLY;
 int fd_of(intptr_t handle)
 {
     return static_cast<int>(handle);
+}
+
+// True when a test's hook answers call on name in the system's place, with
+// its error in errno as the system call would leave it (which is then not
+// made).
+bool injected(FaultCall call, const std::string &name)
+{
+    unsigned long error = InjectedFault(call, name);
+    if (error == 0)
+        return false;
+    errno = static_cast<int>(error);
+    return true;
 }
 
 // renameat that fails with EEXIST rather than replace an entry at to;
@@ -80,7 +93,7 @@ bool Folder::Open(const std::string &path, bool refuse_link)
     if (name.empty())
         name = ".";
     int flags = kFolderAccess | O_DIRECTORY | O_CLOEXEC | (refuse_link ? O_NOFOLLOW : 0);
-    int fd = open(name.c_str(), flags);
+    int fd = injected(FaultCall::Open, path) ? -1 : open(name.c_str(), flags);
     if (fd < 0) {
         // One answer for a link (some systems say ENOTDIR or EMLINK) and for
         // anything else that is no folder.
@@ -109,7 +122,8 @@ EntryKind Folder::Kind(const std::string &name) const
     if (!Single(name))
         return EntryKind::Unknown;
     struct stat st;
-    if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (injected(FaultCall::Kind, name) ||
+        fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown;
     if (S_ISREG(st.st_mode))
         return EntryKind::File;
@@ -125,7 +139,8 @@ int Folder::Measure(const std::string &name, uint64_t *size) const
     if (!Single(name))
         return -1;
     struct stat st;
-    if (fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (injected(FaultCall::Measure, name) ||
+        fstatat(fd_of(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
     if (!S_ISREG(st.st_mode)) {
         errno = NotAFileError(st.st_mode);
@@ -141,7 +156,10 @@ int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data
         return -1;
     // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; it
     // is then refused by its kind, as is anything else but a regular file.
-    int fd = openat(fd_of(handle_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd =
+        injected(FaultCall::ReadWhole, name)
+            ? -1
+            : openat(fd_of(handle_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -183,7 +201,7 @@ FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp
                                 bool *in_place, bool *existed) const
 {
     *in_place = false;
-    if (!Single(name, temp_name))
+    if (!Single(name, temp_name) || injected(FaultCall::CreateReplacement, name))
         return nullptr;
     return CreateReplacementAt(fd_of(handle_), name, temp_name, rules, in_place, existed);
 }
@@ -198,7 +216,9 @@ int Folder::WriteReplacement(const std::string &name, const std::string &temp_na
         return -1;
     }
     bool in_place = false;
-    int fd = CreateReplacementFdAt(fd_of(handle_), name, temp_name, rules, &in_place, existed);
+    int fd = injected(FaultCall::CreateReplacement, name)
+                 ? -1
+                 : CreateReplacementFdAt(fd_of(handle_), name, temp_name, rules, &in_place, existed);
     if (fd < 0)
         return -1;
     bool written = write_all(fd, data, size);
@@ -220,7 +240,7 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name, b
     if (!Single(name, backup_name))
         return -1;
     int fd = fd_of(handle_);
-    if (linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0) {
+    if (!injected(FaultCall::KeepAside, name) && linkat(fd, name.c_str(), fd, backup_name.c_str(), 0) == 0) {
         *linked = true;
         return 0;
     }
@@ -242,7 +262,7 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name, b
 
 int Folder::Rename(const std::string &from, const std::string &to) const
 {
-    if (!Single(from, to))
+    if (!Single(from, to) || injected(FaultCall::Rename, from))
         return -1;
     return renameat(fd_of(handle_), from.c_str(), fd_of(handle_), to.c_str());
 }
@@ -252,9 +272,10 @@ int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bo
     if (!Single(temp_name, name))
         return -1;
     int fd = fd_of(handle_);
+    const bool faulted = injected(FaultCall::PutInPlace, name);
     if (earlier_linked)
-        return renameat(fd, temp_name.c_str(), fd, name.c_str());
-    if (RenameNoReplaceAt(fd, temp_name.c_str(), name.c_str()) == 0)
+        return faulted ? -1 : renameat(fd, temp_name.c_str(), fd, name.c_str());
+    if (!faulted && RenameNoReplaceAt(fd, temp_name.c_str(), name.c_str()) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
@@ -270,7 +291,7 @@ int Folder::Remove(const std::string &name) const
 {
     if (!Single(name))
         return -1;
-    if (unlinkat(fd_of(handle_), name.c_str(), 0) == 0)
+    if (!injected(FaultCall::Remove, name) && unlinkat(fd_of(handle_), name.c_str(), 0) == 0)
         return 0;
     if (errno == EPERM && Kind(name) == EntryKind::Folder)
         errno = EISDIR; // what Linux says; other systems say EPERM
@@ -279,7 +300,7 @@ int Folder::Remove(const std::string &name) const
 
 int Folder::RemoveEmptyFolder(const std::string &name) const
 {
-    if (!Single(name))
+    if (!Single(name) || injected(FaultCall::RemoveEmptyFolder, name))
         return -1;
     return unlinkat(fd_of(handle_), name.c_str(), AT_REMOVEDIR);
 }
@@ -287,7 +308,9 @@ int Folder::RemoveEmptyFolder(const std::string &name) const
 int Folder::List(std::vector<std::string> *names) const
 {
     names->clear();
-    int fd = openat(fd_of(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = injected(FaultCall::List, path_)
+                 ? -1
+                 : openat(fd_of(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     DIR *dir = fdopendir(fd);

@@ -31,15 +31,24 @@ bool IsMissingError(unsigned long error)
 
 int ErrnoOf(unsigned long error)
 {
+    // ENOENT is every caller's "nothing stands there", so it is given for
+    // exactly those answers; a drive, a network or a name that fails says
+    // nothing of what stands at the name, and gets an error of its own.
+    if (IsMissingError(error))
+        return ENOENT;
     switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
+        return ENODEV;
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
+        return ENXIO;
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+        return EIO;
     case ERROR_FILENAME_EXCED_RANGE:
-        return ENOENT;
+        return ENAMETOOLONG;
+    case ERROR_BAD_PATHNAME:
+        return EINVAL;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -139,7 +148,7 @@ FILE *CreateReplacementPath(const std::string &target, const std::string &temp, 
         }
     } else {
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        if (!IsMissingError(error)) {
             errno = ErrnoOf(error);
             return nullptr;
         }

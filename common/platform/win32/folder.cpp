@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "common/platform/fault_injection.h"
 #include "common/platform/filesystem.h"
 #include "common/platform/paths.h"
 #include "common/platform/win32/replace_path.h"
@@ -30,6 +31,25 @@ int fail_with_system_error()
 {
     errno = ErrnoOf(GetLastError());
     return -1;
+}
+
+// True when a test's hook answers call on name in the system's place, with
+// its error left for GetLastError as the system call would leave it (which
+// is then not made).
+bool injected(FaultCall call, const std::string &name)
+{
+    unsigned long error = InjectedFault(call, name);
+    if (error == 0)
+        return false;
+    SetLastError(static_cast<DWORD>(error));
+    return true;
+}
+
+// True for the answer of a search with a wildcard in a folder that stands
+// (held open) when no entry matches: no entries, not a missing folder.
+bool found_no_entry(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND;
 }
 
 // Whether name may be the short (8.3) name of an entry of another name:
@@ -57,8 +77,10 @@ bool Folder::Open(const std::string &path, bool refuse_link)
     // be opened at all. Without delete sharing nobody may remove or rename
     // it while it is open.
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (refuse_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, flags, nullptr);
+    HANDLE handle = injected(FaultCall::Open, path)
+                        ? INVALID_HANDLE_VALUE
+                        : CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         fail_with_system_error();
         return false;
@@ -94,7 +116,8 @@ EntryKind Folder::Kind(const std::string &name) const
     std::wstring wide;
     if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return EntryKind::Unknown;
-    DWORD attributes = GetFileAttributesW(wide.c_str());
+    DWORD attributes =
+        injected(FaultCall::Kind, name) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         errno = ErrnoOf(error);
@@ -115,7 +138,8 @@ int Folder::Measure(const std::string &name, uint64_t *size) const
     if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+    if (injected(FaultCall::Measure, name) ||
+        !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
         return fail_with_system_error();
     if (data.dwFileAttributes &
         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
@@ -132,6 +156,8 @@ int Folder::ReadWhole(const std::string &name, uint64_t max_size, uint8_t **data
 {
     if (!Single(name))
         return -1;
+    if (injected(FaultCall::ReadWhole, name))
+        return fail_with_system_error(); // as the open of the file would
     FILE *file = OpenEntryNoFollow(EntryPath(name), "rb");
     if (!file)
         return -1;
@@ -165,6 +191,10 @@ FILE *Folder::CreateReplacement(const std::string &name, const std::string &temp
         return nullptr;
     if (existed)
         *existed = Kind(name) != EntryKind::Missing;
+    if (injected(FaultCall::CreateReplacement, name)) {
+        fail_with_system_error(); // as the creation of the new file would
+        return nullptr;
+    }
     return CreateReplacementPath(EntryPath(name), EntryPath(temp_name), rules, in_place);
 }
 
@@ -209,7 +239,9 @@ int Folder::KeepAside(const std::string &name, const std::string &backup_name, b
     }
     // A rename, which fails when another program holds the file open without
     // letting it be deleted: then nothing has changed.
-    return MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : fail_with_system_error();
+    return !injected(FaultCall::KeepAside, name) && MoveFileExW(from.c_str(), to.c_str(), 0)
+               ? 0
+               : fail_with_system_error();
 }
 
 int Folder::Rename(const std::string &from, const std::string &to) const
@@ -217,7 +249,8 @@ int Folder::Rename(const std::string &from, const std::string &to) const
     std::wstring wide_from, wide_to;
     if (!Single(from, to) || !ToWidePath(EntryPath(from), &wide_from) || !ToWidePath(EntryPath(to), &wide_to))
         return -1;
-    return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)
+    return !injected(FaultCall::Rename, from) &&
+                   MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)
                ? 0
                : fail_with_system_error();
 }
@@ -230,7 +263,9 @@ int Folder::PutInPlace(const std::string &temp_name, const std::string &name, bo
     if (!Single(temp_name, name) || !ToWidePath(EntryPath(temp_name), &wide_temp) ||
         !ToWidePath(EntryPath(name), &wide_name))
         return -1;
-    return MoveFileExW(wide_temp.c_str(), wide_name.c_str(), 0) ? 0 : fail_with_system_error();
+    return !injected(FaultCall::PutInPlace, name) && MoveFileExW(wide_temp.c_str(), wide_name.c_str(), 0)
+               ? 0
+               : fail_with_system_error();
 }
 
 int Folder::Remove(const std::string &name) const
@@ -238,7 +273,8 @@ int Folder::Remove(const std::string &name) const
     std::wstring wide;
     if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
-    DWORD attributes = GetFileAttributesW(wide.c_str());
+    DWORD attributes =
+        injected(FaultCall::Remove, name) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return fail_with_system_error();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -257,11 +293,16 @@ int Folder::RemoveEmptyFolder(const std::string &name) const
     std::wstring wide;
     if (!Single(name) || !ToWidePath(EntryPath(name), &wide))
         return -1;
-    if (Kind(name) != EntryKind::Folder) {
+    const EntryKind kind = Kind(name);
+    if (kind == EntryKind::Missing || kind == EntryKind::Unknown)
+        return -1; // the look's own error: ENOENT only when nothing stands there
+    if (kind != EntryKind::Folder) {
         errno = ENOTDIR; // a link to a folder is not removed
         return -1;
     }
-    return RemoveDirectoryW(wide.c_str()) ? 0 : fail_with_system_error();
+    return !injected(FaultCall::RemoveEmptyFolder, name) && RemoveDirectoryW(wide.c_str())
+               ? 0
+               : fail_with_system_error();
 }
 
 int Folder::List(std::vector<std::string> *names) const
@@ -272,7 +313,9 @@ int Folder::List(std::vector<std::string> *names) const
         return errno;
     WIN32_FIND_DATAW data;
     HANDLE search =
-        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+        injected(FaultCall::List, path_)
+            ? INVALID_HANDLE_VALUE
+            : FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
         return ErrnoOf(GetLastError());
     do {
@@ -301,7 +344,9 @@ int Folder::IsAliasOfOther(const std::string &name, bool *alias) const
         return -1;
     WIN32_FIND_DATAW data;
     HANDLE search =
-        FindFirstFileExW(wide.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+        injected(FaultCall::AliasLook, name)
+            ? INVALID_HANDLE_VALUE
+            : FindFirstFileExW(wide.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         errno = ErrnoOf(error);
@@ -325,11 +370,13 @@ int Folder::MayBeAliasOfOther(const std::string &name, bool *alias) const
         return -1;
     WIN32_FIND_DATAW data;
     HANDLE search =
-        FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+        injected(FaultCall::AliasLook, name)
+            ? INVALID_HANDLE_VALUE
+            : FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         errno = ErrnoOf(error);
-        return error == ERROR_FILE_NOT_FOUND ? 0 : -1; // an empty folder holds no other entry
+        return found_no_entry(error) ? 0 : -1; // an empty folder holds no other entry
     }
     bool found = false;
     do {
