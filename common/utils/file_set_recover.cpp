@@ -201,8 +201,12 @@ FileSet::Recovery FileSet::Recover(const std::string &main_path, const std::stri
                               &size) != 0) {
         if (errno == ENOENT)
             return Recovery::Done;
-        return errno == EFBIG || errno == ELOOP || errno == EISDIR || errno == EINVAL ? Recovery::Unusable
-                                                                                      : Recovery::Failed;
+        // Larger than its folders justify: no record of ours. A record seen
+        // as a file just now that reads as anything else was changed by
+        // someone else meanwhile, or the system's answer says nothing of
+        // its kind (on Windows an error without an errno of its own): nobody
+        // can tell what it holds.
+        return errno == EFBIG ? Recovery::Unusable : Recovery::Failed;
     }
     std::unique_ptr<uint8_t[]> held(data);
     std::string_view bytes(reinterpret_cast<const char *>(data), size_t(size));

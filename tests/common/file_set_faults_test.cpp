@@ -240,16 +240,25 @@ TEST_P(FileSetFaults, RecoveryThatMeetsAFailureLosesNothingAndIsCompletedNextTim
 
         Recovery recovery;
         bool failed = false;
-        std::string which; // the call that failed, for the messages
+        bool record_unseen = false; // the failure hid whether a record stands
+        std::string which;          // the call that failed, for the messages
         {
             FailingCall failing(call, error);
             recovery = Utils::FileSet::Recover(main, blobs, testing_support::BinNames);
             failed = failing.Failed();
             which = "call " + std::to_string(int(failing.FailedCall())) + " on " + failing.FailedName();
+            record_unseen = failed && ((failing.FailedCall() == Platform::FaultCall::Open &&
+                                        failing.FailedName() == root.file("set/")) ||
+                                       (failing.FailedCall() == Platform::FaultCall::Kind &&
+                                        failing.FailedName() == ".main.xml.commit"));
         }
         SCOPED_TRACE(which);
         const Files now = testing_support::Snapshot(root.path());
         EXPECT_EQ(without(now, names_of_set(stopped)), outside);
+        if (record_unseen) {
+            EXPECT_EQ(recovery, Recovery::CannotTell);
+            EXPECT_EQ(now, planted);
+        }
         if (!failed) {
             EXPECT_EQ(recovery, Recovery::Done);
             EXPECT_EQ(now, done);
