@@ -93,6 +93,18 @@ bool take_locks(Platform::EntryLock &file_lock, Platform::EntryLock &folder_lock
     // A blob folder that cannot be used is never read nor written.
     if (kidsodb_blob_folder_refusal(blob_dir) != nullptr)
         return true;
+    // Nor is another folder reached through its short name (Windows): it is
+    // the blob folder of another XML file, whose runs its lock would not
+    // keep away.
+    bool alias = false;
+    if (folder.IsAliasOfOther(blob_dir.substr(Platform::FolderPartLength(blob_dir)), &alias) != 0)
+        return cannot_take(lock_path);
+    if (alias) {
+        DebugPrintf("The blob directory \"%s\" reaches another folder through its short name, so the set is "
+                    "not converted.\n",
+                    blob_dir.c_str());
+        return false;
+    }
     const std::string folder_lock_file = Utils::FileSet::SetFilePath(blob_dir, "lock");
     const std::string folder_lock_path =
         path.substr(0, split) + folder_lock_file.substr(Platform::FolderPartLength(folder_lock_file));

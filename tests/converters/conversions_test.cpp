@@ -1278,6 +1278,36 @@ TEST_F(Conversions, BlobFileNamedAsAnotherFilesShortNameKeepsItsOwnBytes)
                   "\"db.kidsobjdb.xml\" failed.\nCompilation failed.\n");
     EXPECT_FALSE(reaching.exists("db.kidsobjdb"));
 }
+// The blob folder of an XML file named like the short name of another
+// folder would be that folder, the blob folder of another XML file, whose
+// runs its lock would not keep away: the set is refused in both directions
+// and nothing changes.
+TEST_F(Conversions, BlobFolderThatIsAnotherFoldersShortNameIsRefused)
+{
+    const std::string other = "longfoldername";
+    const std::string short_name = ShortNameOf(other);
+    if (short_name.empty())
+        GTEST_SKIP() << "no short names here";
+    const std::string database = ByteColumnsDatabase({{0xABC, {{0x1000, std::string(200, 'n')}}}});
+    TempDir made;
+    made.write("x.kidsobjdb", database);
+    Convert(made, "x.kidsobjdb", kFull);
+    TempDir dir;
+    dir.write(other + "/0x00000abc_0x00001000.bin", "the other set's");
+    if (testing_support::ShortName(dir.path() / other) != short_name)
+        GTEST_SKIP() << "short names here depend on more than the long name";
+    dir.write(short_name + ".kidsobjdb", database);
+    dir.write(short_name + ".kidsobjdb.xml", made.read("x.kidsobjdb.xml"));
+    const auto before = testing_support::Snapshot(dir.path());
+    const std::string refusal = "The blob directory \"./" + short_name +
+                                "\" reaches another folder through its short name, so the set is "
+                                "not converted.\n";
+    Printed printed = Convert(dir, short_name + ".kidsobjdb", kFull);
+    EXPECT_NE(printed.err.find(refusal + "Decompilation failed.\n"), std::string::npos) << printed.err;
+    printed = Convert(dir, short_name + ".kidsobjdb.xml", kFull);
+    EXPECT_NE(printed.err.find(refusal + "Compilation failed.\n"), std::string::npos) << printed.err;
+    EXPECT_EQ(testing_support::Snapshot(dir.path()), before);
+}
 #endif
 
 TEST(RunStep, AFailedStepReleasesTheFileObjectBeforeItsLineIsPrinted)
